@@ -20,7 +20,8 @@ int main() {
   ValidationPropertiesExtensionData loaded;
   loaded.Init(content, true);
   double volume = 0;
-  const auto* item = dynamic_cast<const SolidGeomValidationProperties*>(loaded.ValidationPropertiesAt(0));
+  const auto* item =
+      dynamic_cast<const SolidGeomValidationProperties*>(loaded.ValidationPropertiesAt(0));
   if (item == nullptr || item->Volume(volume) != kValueSpecified) return 1;
   std::cout << "volume " << volume << " in unit " << item->LengthUnit() << "\n\n";
 

@@ -16,7 +16,7 @@ char32_t DecodeOne(const std::string& bytes, std::size_t& i) {
   if (lead < 0x80) return lead;
   int length = 0;
   char32_t code = 0;
-  unsigned char low = 0x80;  // bounds of the second byte, which exclude overlong forms,
+  unsigned char low = 0x80;   // bounds of the second byte, which exclude overlong forms,
   unsigned char high = 0xBF;  // surrogates and values above U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -83,7 +83,8 @@ std::string WideToUtf8(const std::wstring& text) {
     auto code = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
     if constexpr (sizeof(wchar_t) == 2) {
       if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
-        const auto next = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+        const auto next =
+            static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
         if (next >= 0xDC00 && next <= 0xDFFF) {
           code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
           ++i;

@@ -8,11 +8,11 @@ class access;
 }  // namespace serialization
 }  // namespace boost
 
-#define STEPEXT_ARCHIVE_MEMBERS                                  \
-  friend class boost::serialization::access;                     \
-  template <class Archive>                                       \
-  void serialize(Archive& archive, unsigned int version);        \
-  template <class Archive>                                       \
-  void save(Archive& archive, unsigned int version) const;       \
-  template <class Archive>                                       \
+#define STEPEXT_ARCHIVE_MEMBERS                            \
+  friend class boost::serialization::access;               \
+  template <class Archive>                                 \
+  void serialize(Archive& archive, unsigned int version);  \
+  template <class Archive>                                 \
+  void save(Archive& archive, unsigned int version) const; \
+  template <class Archive>                                 \
   void load(Archive& archive, unsigned int version)

@@ -111,12 +111,12 @@ BOOST_SERIALIZATION_REGISTER_ARCHIVE(VKR::STEPExtensionData::detail::ArchiveWrit
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(VKR::STEPExtensionData::detail::ArchiveReader)
 
 // Instantiates a class's archive functions for the library's two archive classes.
-#define STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(Class)                                         \
-  template <class Archive>                                                                 \
-  void Class::serialize(Archive& archive, unsigned int version) {                          \
-    boost::serialization::split_member(archive, *this, version);                           \
-  }                                                                                        \
-  template void Class::serialize<::VKR::STEPExtensionData::detail::ArchiveWriter>(         \
-      ::VKR::STEPExtensionData::detail::ArchiveWriter&, unsigned int);                     \
-  template void Class::serialize<::VKR::STEPExtensionData::detail::ArchiveReader>(         \
+#define STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(Class)                                 \
+  template <class Archive>                                                         \
+  void Class::serialize(Archive& archive, unsigned int version) {                  \
+    boost::serialization::split_member(archive, *this, version);                   \
+  }                                                                                \
+  template void Class::serialize<::VKR::STEPExtensionData::detail::ArchiveWriter>( \
+      ::VKR::STEPExtensionData::detail::ArchiveWriter&, unsigned int);             \
+  template void Class::serialize<::VKR::STEPExtensionData::detail::ArchiveReader>( \
       ::VKR::STEPExtensionData::detail::ArchiveReader&, unsigned int)

@@ -104,8 +104,10 @@ const ArchiveReader::PointerSerializer* ArchiveReader::load_pointer(
   if (staticSerializer == nullptr) {
     Refuse(archive_exception::unregistered_class, "pointer to an abstract class");
   }
-  PointerFrame frame{&slot,  staticSerializer, finder, FindClass(staticSerializer->get_basic_serializer()),
-                     true,   false,            false,  nullptr};
+  PointerFrame frame{&slot,  staticSerializer,
+                     finder, FindClass(staticSerializer->get_basic_serializer()),
+                     true,   false,
+                     false,  nullptr};
   PointerFrame* const outer = m_pointer;
   m_pointer = &frame;
   void* const before = slot;
@@ -162,7 +164,8 @@ void ArchiveReader::load_override(boost::archive::class_id_type& classId) {
       frame->expectClassName = true;  // a class new to this archive: its export key follows
       return;
     }
-    if (id >= 0 && id < known && m_classes[static_cast<std::size_t>(id)].keyedFor == frame->staticClass) {
+    if (id >= 0 && id < known &&
+        m_classes[static_cast<std::size_t>(id)].keyedFor == frame->staticClass) {
       if (!m_classes[static_cast<std::size_t>(id)].preambleRead) m_preambleClass = id;
       return;
     }
@@ -199,7 +202,8 @@ void ArchiveReader::load_override(boost::archive::class_name_type& className) {
 
 void ArchiveReader::load_override(boost::archive::tracking_type& tracking) {
   Base::load_override(tracking);
-  if (m_preambleClass < 0) Refuse(archive_exception::input_stream_error, "class information where none belongs");
+  if (m_preambleClass < 0)
+    Refuse(archive_exception::input_stream_error, "class information where none belongs");
   ClassEntry& entry = m_classes[static_cast<std::size_t>(m_preambleClass)];
   m_preambleClass = -1;
   entry.preambleRead = true;

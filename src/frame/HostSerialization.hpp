@@ -21,7 +21,8 @@ void serialize(Archive& archive, VKR::UTF16String& text, unsigned int version);
 
 // Nothing but the std::vector base, written as an object of its own.
 template <class Archive, class T>
-void serialize(Archive& archive, VKR::STEPExtensionData::Vector<T>& list, unsigned int /*version*/) {
+void serialize(Archive& archive, VKR::STEPExtensionData::Vector<T>& list,
+               unsigned int /*version*/) {
   archive& boost::serialization::base_object<std::vector<T>>(list);
 }
 

@@ -2,8 +2,8 @@
 // Which classes a pointer of a given static class may name in a data string.
 
 #include <boost/serialization/extended_type_info.hpp>
-#include <boost/serialization/type_info_implementation.hpp>
 #include <boost/serialization/singleton.hpp>
+#include <boost/serialization/type_info_implementation.hpp>
 
 namespace VKR {
 namespace STEPExtensionData {

@@ -8,10 +8,10 @@
 #include "frame/PointerTargets.hpp"
 #include "validation/ValidationSerialization.hpp"
 
-#define STEPEXT_EXPORT_ITEM(Class)                                                                  \
-  template struct boost::archive::detail::ptr_serialization_support<                               \
-      VKR::STEPExtensionData::detail::ArchiveWriter, VKR::STEPExtensionData::Class>;               \
-  template struct boost::archive::detail::ptr_serialization_support<                               \
+#define STEPEXT_EXPORT_ITEM(Class)                                                   \
+  template struct boost::archive::detail::ptr_serialization_support<                 \
+      VKR::STEPExtensionData::detail::ArchiveWriter, VKR::STEPExtensionData::Class>; \
+  template struct boost::archive::detail::ptr_serialization_support<                 \
       VKR::STEPExtensionData::detail::ArchiveReader, VKR::STEPExtensionData::Class>
 
 STEPEXT_EXPORT_ITEM(CurveGeomValidationProperties);

@@ -5,8 +5,8 @@
 
 #include "frame/Archive.hpp"
 #include "frame/HostSerialization.hpp"
-#include "vkr_api/Types.hpp"
 #include "frame/RecordFrame.hpp"
+#include "vkr_api/Types.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {

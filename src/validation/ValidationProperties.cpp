@@ -172,7 +172,8 @@ void CurveGeomValidationProperties::SetLength(double length) { m_curve->length.S
 void CurveGeomValidationProperties::ClearLength() { m_curve->length.Clear(); }
 void CurveGeomValidationProperties::TransformBy(const Transf& transform) {
   BoundedGeomValidationProperties::TransformBy(transform);
-  if (m_curve->length.specified) m_curve->length.value = LengthFactor(transform) * m_curve->length.value;
+  if (m_curve->length.specified)
+    m_curve->length.value = LengthFactor(transform) * m_curve->length.value;
 }
 
 template <class Archive>
@@ -199,7 +200,8 @@ void SurfaceGeomValidationProperties::SetSurfaceArea(double area) { m_surface->a
 void SurfaceGeomValidationProperties::ClearSurfaceArea() { m_surface->area.Clear(); }
 void SurfaceGeomValidationProperties::TransformBy(const Transf& transform) {
   BoundedGeomValidationProperties::TransformBy(transform);
-  if (m_surface->area.specified) m_surface->area.value = AreaFactor(transform) * m_surface->area.value;
+  if (m_surface->area.specified)
+    m_surface->area.value = AreaFactor(transform) * m_surface->area.value;
 }
 
 template <class Archive>
@@ -231,7 +233,8 @@ void SolidGeomValidationProperties::SetWettedArea(double area) { m_solid->wetted
 void SolidGeomValidationProperties::ClearWettedArea() { m_solid->wettedArea.Clear(); }
 void SolidGeomValidationProperties::TransformBy(const Transf& transform) {
   SurfaceGeomValidationProperties::TransformBy(transform);
-  if (m_solid->volume.specified) m_solid->volume.value = VolumeFactor(transform) * m_solid->volume.value;
+  if (m_solid->volume.specified)
+    m_solid->volume.value = VolumeFactor(transform) * m_solid->volume.value;
   if (m_solid->wettedArea.specified) {
     m_solid->wettedArea.value = AreaFactor(transform) * m_solid->wettedArea.value;
   }
@@ -258,7 +261,9 @@ STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(SolidGeomValidationProperties);
 PointGeomValidationProperties::PointGeomValidationProperties() : m_point(new Record) {}
 PointGeomValidationProperties::~PointGeomValidationProperties() { delete m_point; }
 std::uint64_t PointGeomValidationProperties::NumberOfPoints() const { return m_point->count; }
-void PointGeomValidationProperties::SetNumberOfPoints(std::uint64_t count) { m_point->count = count; }
+void PointGeomValidationProperties::SetNumberOfPoints(std::uint64_t count) {
+  m_point->count = count;
+}
 IsValueSpecifiedEnum PointGeomValidationProperties::Centroid(Position& centroid) const {
   return m_point->centroid.Get(centroid);
 }
@@ -292,7 +297,9 @@ STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(PointGeomValidationProperties);
 
 BoundingBoxValidationProperties::BoundingBoxValidationProperties() = default;
 BoundingBoxValidationProperties::~BoundingBoxValidationProperties() = default;
-STEPExtensionData::BoundingBox BoundingBoxValidationProperties::BoundingBox() const { return m_box; }
+STEPExtensionData::BoundingBox BoundingBoxValidationProperties::BoundingBox() const {
+  return m_box;
+}
 void BoundingBoxValidationProperties::SetBoundingBox(const STEPExtensionData::BoundingBox& box) {
   m_box = box;
 }
@@ -319,7 +326,8 @@ AssemblyValidationProperties::AssemblyValidationProperties() : m_assembly(new Re
 AssemblyValidationProperties::~AssemblyValidationProperties() { delete m_assembly; }
 int AssemblyValidationProperties::NumberOfChildren() const { return m_assembly->children; }
 void AssemblyValidationProperties::SetNumberOfChildren(int count) { m_assembly->children = count; }
-IsValueSpecifiedEnum AssemblyValidationProperties::NotionalSolidsCentroid(Position& centroid) const {
+IsValueSpecifiedEnum AssemblyValidationProperties::NotionalSolidsCentroid(
+    Position& centroid) const {
   return m_assembly->centroid.Get(centroid);
 }
 void AssemblyValidationProperties::SetNotionalSolidsCentroid(const Position& centroid) {

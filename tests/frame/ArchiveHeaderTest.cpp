@@ -1,0 +1,136 @@
+// The header every data string begins with, written and read through a record.
+
+#include <gtest/gtest.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <clocale>
+#include <locale>
+#include <string>
+
+#include "STEPExtensionData/UDAExtensionData.hpp"
+#include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "support/TestSupport.hpp"
+
+using namespace VKR;
+using namespace VKR::STEPExtensionData;
+using stepext_test::ErrorOf;
+
+namespace {
+
+const std::string kEmptyBody = " 0 0 1 1 0\n0 0 0 0 0";
+
+std::string WithVersion(const std::string& version) {
+  return "22 serialization::archive " + version + kEmptyBody;
+}
+
+std::string LoadError(const std::string& text) {
+  ValidationPropertiesExtensionData record;
+  return ErrorOf([&] { stepext_test::LoadText(record, text); });
+}
+
+// Groups digits in threes with a separator, like many national locales do.
+struct GroupingPunct : std::numpunct<char> {
+  char do_thousands_sep() const override { return '.'; }
+  char do_decimal_point() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+}  // namespace
+
+TEST(ArchiveHeader, EveryVersionUpToSixteenLoads) {
+  for (int version = 0; version <= 16; ++version) {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(LoadError(WithVersion(std::to_string(version))), "");
+  }
+}
+
+TEST(ArchiveHeader, NewerVersionsAreRefused) {
+  for (const char* version : {"17", "18", "19", "65535"}) {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(LoadError(WithVersion(version)), "unsupported version");
+  }
+}
+
+TEST(ArchiveHeader, WrongSignaturesAreRefusedWithoutLargeAllocation) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"22 serialization::archivf 16" + kEmptyBody, "invalid signature"},
+      {"21 serialization::archiv 16" + kEmptyBody, "invalid signature"},
+      {"23 serialization::archive  16" + kEmptyBody, "invalid signature"},
+      {"1000000000000000 serialization::archive 16", "invalid signature"},
+      {"18446744073709551615 x", "invalid signature"},
+      {"22 serialization::arch", "invalid signature"},
+      {"", "input stream error"},
+      {"   ", "input stream error"},
+      {"x22 serialization::archive 16", "input stream error"},
+      {"22 serialization::archive", "input stream error"},
+      {"22 serialization::archive x", "input stream error"},
+      {"22 serialization::archive 65536" + kEmptyBody, "input stream error"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(LoadError(text), message);
+  }
+}
+
+TEST(ArchiveHeader, RefusalsCarryTheArchiveErrorCodes) {
+  ValidationPropertiesExtensionData record;
+  try {
+    stepext_test::LoadText(record, WithVersion("17"));
+    FAIL() << "no exception";
+  } catch (const boost::archive::archive_exception& error) {
+    EXPECT_EQ(error.code, boost::archive::archive_exception::unsupported_version);
+  }
+}
+
+TEST(ArchiveHeader, EveryRecordWritesVersionSixteen) {
+  ValidationPropertiesExtensionData validation;
+  UDAExtensionData uda;
+  EXPECT_EQ(stepext_test::SaveText(validation), WithVersion("16"));
+  EXPECT_EQ(stepext_test::SaveText(uda), WithVersion("16"));
+}
+
+TEST(ArchiveHeader, GlobalLocaleChangesNoByte) {
+  ValidationPropertiesExtensionData record;
+  auto* assembly = new AssemblyValidationProperties();
+  assembly->SetNumberOfChildren(1234567);
+  assembly->SetNotionalSolidsCentroid(Position(1234.5, -0.25, 1e300));
+  record.AddValidationProperties(assembly);
+  const std::string classic = stepext_test::SaveText(record);
+
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new GroupingPunct));
+  std::string grouped;
+  std::unique_ptr<ValidationPropertiesExtensionData> loaded;
+  try {
+    grouped = stepext_test::SaveText(record);
+    loaded = stepext_test::RoundTrip(record);
+  } catch (...) {
+    std::locale::global(previous);
+    throw;
+  }
+  std::locale::global(previous);
+  EXPECT_EQ(grouped, classic);
+  ASSERT_EQ(loaded->Size(), 1u);
+  const auto* item =
+      dynamic_cast<const AssemblyValidationProperties*>(loaded->ValidationPropertiesAt(0));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->NumberOfChildren(), 1234567);
+}
+
+TEST(ArchiveHeader, GermanLocaleChangesNoByteWhenInstalled) {
+  std::locale german;
+  try {
+    german = std::locale("de_DE.UTF-8");
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  }
+  ValidationPropertiesExtensionData record;
+  auto* curve = new CurveGeomValidationProperties();
+  curve->SetLength(12345.678);
+  record.AddValidationProperties(curve);
+  const std::string classic = stepext_test::SaveText(record);
+  const std::locale previous = std::locale::global(german);
+  const std::string text = stepext_test::SaveText(record);
+  std::locale::global(previous);
+  EXPECT_EQ(text, classic);
+}
