@@ -75,8 +75,6 @@ private:
   struct ClassEntry {
     const Serializer* serializer;
     bool preambleRead;
-    // Index of the pointer's static class for classes that entered through an export key.
-    std::ptrdiff_t keyedFor;
   };
   // What the pointer being loaded has shown so far.
   struct PointerFrame {
@@ -92,7 +90,7 @@ private:
 
   void ReadHeader();
   std::size_t Remaining();
-  std::ptrdiff_t NoteClass(const Serializer& serializer, std::ptrdiff_t keyedFor);
+  std::ptrdiff_t NoteClass(const Serializer& serializer);
   std::ptrdiff_t FindClass(const Serializer& serializer) const;
 
   // Mirrors the archive layer's class table: index = class id.

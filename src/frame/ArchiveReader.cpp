@@ -76,20 +76,20 @@ std::ptrdiff_t ArchiveReader::FindClass(const Serializer& serializer) const {
   return -1;
 }
 
-std::ptrdiff_t ArchiveReader::NoteClass(const Serializer& serializer, std::ptrdiff_t keyedFor) {
+std::ptrdiff_t ArchiveReader::NoteClass(const Serializer& serializer) {
   const std::ptrdiff_t found = FindClass(serializer);
   if (found >= 0) return found;
-  m_classes.push_back(ClassEntry{&serializer, !serializer.class_info(), keyedFor});
+  m_classes.push_back(ClassEntry{&serializer, !serializer.class_info()});
   return static_cast<std::ptrdiff_t>(m_classes.size()) - 1;
 }
 
 void ArchiveReader::register_basic_serializer(const Serializer& serializer) {
-  NoteClass(serializer, -1);
+  NoteClass(serializer);
   boost::archive::detail::basic_iarchive::register_basic_serializer(serializer);
 }
 
 void ArchiveReader::load_object(void* address, const Serializer& serializer) {
-  const std::ptrdiff_t index = NoteClass(serializer, -1);
+  const std::ptrdiff_t index = NoteClass(serializer);
   if (m_pointer != nullptr && !m_pointer->constructed && address == *m_pointer->slot) {
     // The archive layer hands a pointer's new object to load_object only once it is constructed.
     m_pointer->constructed = true;
@@ -164,8 +164,10 @@ void ArchiveReader::load_override(boost::archive::class_id_type& classId) {
       frame->expectClassName = true;  // a class new to this archive: its export key follows
       return;
     }
+    // A class met before, as an earlier item or as a base part of one, is named by its id alone.
     if (id >= 0 && id < known &&
-        m_classes[static_cast<std::size_t>(id)].keyedFor == frame->staticClass) {
+        PointerTargets::IsAllowed(frame->staticSerializer->get_eti(),
+                                  m_classes[static_cast<std::size_t>(id)].serializer->get_eti())) {
       if (!m_classes[static_cast<std::size_t>(id)].preambleRead) m_preambleClass = id;
       return;
     }
@@ -197,7 +199,7 @@ void ArchiveReader::load_override(boost::archive::class_name_type& className) {
     // The archive layer would number it anew and index its table past the end.
     Refuse(archive_exception::unregistered_class, key);
   }
-  m_preambleClass = NoteClass(serializer, frame->staticClass);
+  m_preambleClass = NoteClass(serializer);
 }
 
 void ArchiveReader::load_override(boost::archive::tracking_type& tracking) {

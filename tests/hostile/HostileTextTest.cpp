@@ -1,0 +1,317 @@
+// Data strings come from files anyone can write. Every text below must either load cleanly or be
+// refused with an archive_exception, and in both cases leave a record that can be inspected,
+// saved and destroyed.
+
+#include <gtest/gtest.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "STEPExtensionData/UDAExtensionData.hpp"
+#include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "support/TestSupport.hpp"
+
+using namespace VKR;
+using namespace VKR::STEPExtensionData;
+
+namespace {
+
+const std::string kHeader = "22 serialization::archive 16 ";
+const std::string kAssemblyKey = "47 STEPExtensionData::AssemblyValidationProperties";
+const std::string kCurveKey = "44 STEPExtensionData::CurveGeomValidationProperties";
+
+enum class Kind { kValidation, kUda };
+enum class Outcome { kLoads, kRefused };
+
+// Touches everything a loaded record holds, so that the sanitizers see any broken object.
+void Exercise(ValidationPropertiesExtensionData& record) {
+  for (std::size_t i = 0; i < record.Size(); ++i) {
+    const ValidationProperties* item = record.ValidationPropertiesAt(i);
+    if (item == nullptr) continue;
+    Position p;
+    double d = 0;
+    if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
+      static_cast<void>(geom->LengthUnit());
+    }
+    if (const auto* bounded = dynamic_cast<const BoundedGeomValidationProperties*>(item)) {
+      static_cast<void>(bounded->Centroid(p));
+      static_cast<void>(bounded->IndependentGeometry());
+    }
+    if (const auto* curve = dynamic_cast<const CurveGeomValidationProperties*>(item)) {
+      static_cast<void>(curve->Length(d));
+    }
+    if (const auto* solid = dynamic_cast<const SolidGeomValidationProperties*>(item)) {
+      static_cast<void>(solid->Volume(d));
+    }
+    if (const auto* box = dynamic_cast<const BoundingBoxValidationProperties*>(item)) {
+      static_cast<void>(box->BoundingBox().IsValid());
+    }
+  }
+  record.TransformBy(Transf::Translation(1, 2, 3));
+  record.SetLengthUnit(kUnitMeter);
+}
+
+void Exercise(UDAExtensionData& record) {
+  for (std::size_t i = 0; i < record.ItemCount(); ++i) {
+    UDAPropertyGroup* group = record.ItemAt(i);
+    if (group == nullptr) continue;
+    static_cast<void>(group->Name());
+    for (std::size_t k = 0; k < group->ItemCount(); ++k) {
+      UserAttribute attribute = group->ItemAt(k);
+      UTF16String s;
+      int n = 0;
+      static_cast<void>(attribute.IsString(s));
+      static_cast<void>(attribute.IsInt(n));
+      static_cast<void>(attribute.ValueName());
+    }
+  }
+}
+
+// Loads text into a record that already holds an item, then checks the record stays usable.
+// Returns the outcome and fails the test on anything but an archive_exception.
+template <class Record>
+Outcome LoadAndExercise(const std::string& text, std::string* error = nullptr) {
+  Record record;
+  Outcome outcome = Outcome::kLoads;
+  try {
+    stepext_test::LoadText(record, text);
+  } catch (const boost::archive::archive_exception& e) {
+    outcome = Outcome::kRefused;
+    if (error) *error = e.what();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not an archive error: " << e.what() << "\nfor text: " << text;
+    return Outcome::kRefused;
+  }
+  Exercise(record);
+  const std::string saved = stepext_test::SaveText(record);
+  if (outcome == Outcome::kLoads) {
+    // What loaded must save to a text that loads again to the same text.
+    Record again;
+    stepext_test::LoadText(again, saved);
+    EXPECT_EQ(stepext_test::SaveText(again), saved) << "for text: " << text;
+  }
+  return outcome;
+}
+
+Outcome Load(Kind kind, const std::string& text, std::string* error = nullptr) {
+  return kind == Kind::kValidation ? LoadAndExercise<ValidationPropertiesExtensionData>(text, error)
+                                   : LoadAndExercise<UDAExtensionData>(text, error);
+}
+
+std::string RichValidationText() {
+  ValidationPropertiesExtensionData record;
+  auto* curve = new CurveGeomValidationProperties();
+  curve->SetLength(12.5);
+  curve->SetCentroid(Position(1, 2, 3));
+  curve->SetIndependentGeometry(true);
+  record.AddValidationProperties(curve);
+  record.AddValidationProperties(nullptr);
+  auto* solid = new SolidGeomValidationProperties();
+  solid->SetVolume(8);
+  solid->SetWettedArea(24);
+  solid->SetLengthUnit(kUnitMillimeter);
+  record.AddValidationProperties(solid);
+  auto* points = new PointGeomValidationProperties();
+  points->SetNumberOfPoints(42);
+  points->SetCentroid(Position(-1, 0, 1));
+  record.AddValidationProperties(points);
+  auto* box = new BoundingBoxValidationProperties();
+  box->SetBoundingBox(BoundingBox(Position(0, 0, 0), Position(1, 2, 3)));
+  record.AddValidationProperties(box);
+  auto* assembly = new AssemblyValidationProperties();
+  assembly->SetNumberOfChildren(3);
+  assembly->SetNotionalSolidsCentroid(Position(4, 5, 6));
+  record.AddValidationProperties(assembly);
+  record.AddValidationProperties(new SurfaceGeomValidationProperties());
+  record.AddValidationProperties(new CurveGeomValidationProperties());
+  return stepext_test::SaveText(record);
+}
+
+std::string RichUdaText() {
+  UDAExtensionData record;
+  auto* group = new UDAPropertyGroup();
+  group->SetName(L"Material \u00e9");
+  const std::vector<UserAttribute> attributes = [] {
+    std::vector<UserAttribute> list(5);
+    list[0].SetValueName(L"name");
+    list[0].SetValue(L"steel S235");
+    list[1].SetValueName(L"count");
+    list[1].SetValue(-7);
+    list[2].SetValueName(L"density");
+    list[2].SetValue(7.85);
+    list[3].SetValueName(L"coated");
+    list[3].SetValue(true);
+    list[4].SetValueName(L"");
+    return list;
+  }();
+  for (const UserAttribute& attribute : attributes) group->AddItem(attribute);
+  record.AddItem(group);
+  record.AddItem(nullptr);
+  auto* empty = new UDAPropertyGroup();
+  record.AddItem(empty);
+  return stepext_test::SaveText(record);
+}
+
+struct Sample {
+  std::string name;
+  Kind kind;
+  std::string text;
+};
+
+// The generated texts and every fixture file of the test tree.
+std::vector<Sample> Samples() {
+  std::vector<Sample> samples = {
+      {"empty validation", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 0 0"},
+      {"empty uda", Kind::kUda, kHeader + "0 0 1 1 0\n0 0 0 0 0"},
+      {"rich validation", Kind::kValidation, RichValidationText()},
+      {"rich uda", Kind::kUda, RichUdaText()},
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(STEPEXT_FIXTURE_DIR)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("validation_", 0) == 0) {
+      samples.push_back({file, Kind::kValidation, stepext_test::ReadFixture(file)});
+    } else if (file.rfind("uda_", 0) == 0) {
+      samples.push_back({file, Kind::kUda, stepext_test::ReadFixture(file)});
+    }
+  }
+  return samples;
+}
+
+struct Crafted {
+  const char* attack;
+  Kind kind;
+  std::string text;
+  Outcome outcome;
+};
+
+const std::string kUdaGroupStart = kHeader + "0 0 1 1 0\n0 0 0 1 0 ";
+const std::string kValidationItemStart = kHeader + "0 0 1 1 0\n0 0 0 1 0 ";
+
+}  // namespace
+
+TEST(HostileText, CraftedAttacksAreRefused) {
+  const std::vector<Crafted> cases = {
+      // Class ids outside the archive's class table.
+      {"list class id -2", Kind::kValidation, kHeader + "0 0 -2 1 0\n0 0 0 0 0", Outcome::kRefused},
+      {"item class id -2", Kind::kValidation, kValidationItemStart + "-2 1 0\n1",
+       Outcome::kRefused},
+      {"item class id -32768", Kind::kValidation, kValidationItemStart + "-32768",
+       Outcome::kRefused},
+      {"group class id -3", Kind::kUda, kUdaGroupStart + "-3 1 0\n1 0 0 1 G 0 0 0 0 0 0",
+       Outcome::kRefused},
+      // New class ids on pointers whose class is not polymorphic.
+      {"list class id new", Kind::kValidation, kHeader + "0 0 2 1 0\n0 0 0 0 0", Outcome::kRefused},
+      {"list class id far", Kind::kValidation, kHeader + "0 0 300 1 0\n0 0 0 0 0",
+       Outcome::kRefused},
+      {"group class id new", Kind::kUda, kUdaGroupStart + "4 1 0\n1 0 0 1 G 0 0 0 0 0 0",
+       Outcome::kRefused},
+      {"item class id beyond new", Kind::kValidation,
+       kValidationItemStart + "9 " + kAssemblyKey + " 0 0 0 0 1 0\n1 0 -1 0", Outcome::kRefused},
+      // Known classes that do not belong in the slot.
+      {"item is the list class", Kind::kValidation, kValidationItemStart + "1\n1 0 0 0 0",
+       Outcome::kRefused},
+      {"item is the vector base", Kind::kValidation, kValidationItemStart + "2 0 0 0 0",
+       Outcome::kRefused},
+      {"item is the bare root class", Kind::kValidation, kValidationItemStart + "3 1 0\n1",
+       Outcome::kRefused},
+      {"item is the record", Kind::kValidation, kValidationItemStart + "0", Outcome::kRefused},
+      {"group is the list class", Kind::kUda, kUdaGroupStart + "1\n1 0 0 0 0", Outcome::kRefused},
+      {"group is the record", Kind::kUda, kUdaGroupStart + "0 0 0", Outcome::kRefused},
+      // Export keys.
+      {"unknown key", Kind::kValidation, kValidationItemStart + "4 5 Bogus 0 0 0 0 1 0\n1 0 -1 0",
+       Outcome::kRefused},
+      {"key of no class", Kind::kValidation, kValidationItemStart + "4 0  0 0", Outcome::kRefused},
+      {"key too long", Kind::kValidation,
+       kValidationItemStart + "4 200 " + std::string(200, 'K') + " 0 0", Outcome::kRefused},
+      {"key of a class met before", Kind::kValidation,
+       kValidationItemStart.substr(0, kValidationItemStart.size() - 4) + "2 0 4 " + kAssemblyKey +
+           " 0 0 0 0 1 0\n1 0 -1 0 5 " + kAssemblyKey + " 0 0 0 -1 0",
+       Outcome::kRefused},
+      // One object in two slots.
+      {"item tracked although never tracked", Kind::kValidation,
+       kValidationItemStart + "4 " + kAssemblyKey + " 1 0\n1 0 0 1 0\n2 0 -1 0", Outcome::kRefused},
+      {"list not tracked", Kind::kValidation, kHeader + "0 0 1 0 0 0 0 0 0", Outcome::kRefused},
+      {"record tracked", Kind::kValidation, kHeader + "1 0\n0 1 1 0\n1 0 0 0 0", Outcome::kRefused},
+      {"group referenced twice", Kind::kUda,
+       kHeader + "0 0 1 1 0\n0 0 0 2 0 3 1 0\n1 0 0 1 G 0 0 0 0 0 0 3\n1", Outcome::kRefused},
+      {"group object id forward", Kind::kUda, kUdaGroupStart + "3 1 0\n7 0 0 1 G 0 0 0 0 0 0",
+       Outcome::kRefused},
+      {"list refers to the record", Kind::kValidation,
+       kHeader + "0 0 1 1 0\n0 0 0 1 0 4 " + kAssemblyKey + " 0 0 0 0 1 0\n0 0 -1 0",
+       Outcome::kRefused},
+      // Counts and lengths far beyond the text.
+      {"item count forged", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 1000000000000 0",
+       Outcome::kRefused},
+      {"item count max", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 18446744073709551615 0",
+       Outcome::kRefused},
+      {"attribute count forged", Kind::kUda,
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 4000000000 0", Outcome::kRefused},
+      {"group name length forged", Kind::kUda, kUdaGroupStart + "3 1 0\n1 0 0 1000000000000000 G",
+       Outcome::kRefused},
+      {"string value runs past the end", Kind::kUda,
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 10 abc", Outcome::kRefused},
+      {"string value cut after its length", Kind::kUda,
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 3", Outcome::kRefused},
+      // Still valid: other class versions, a null list, text after the record.
+      {"class versions other than 0", Kind::kValidation,
+       kHeader + "0 7 1 1 3\n0 0 9 1 0 4 " + kAssemblyKey + " 0 2 0 5 1 4\n1 0 -1 0",
+       Outcome::kLoads},
+      {"null list", Kind::kValidation, kHeader + "0 0 -1", Outcome::kLoads},
+      {"null group list", Kind::kUda, kHeader + "0 0 -1", Outcome::kLoads},
+      {"trailing text", Kind::kUda, kHeader + "0 0 1 1 0\n0 0 0 0 0 and more", Outcome::kLoads},
+  };
+  for (const Crafted& c : cases) {
+    SCOPED_TRACE(c.attack);
+    std::string error;
+    EXPECT_EQ(Load(c.kind, c.text, &error), c.outcome) << c.text;
+    if (c.outcome == Outcome::kRefused) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(HostileText, SamplesLoad) {
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    EXPECT_EQ(Load(sample.kind, sample.text), Outcome::kLoads);
+  }
+}
+
+TEST(HostileText, EveryTruncationIsRefusedOrComplete) {
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    for (std::size_t length = 0; length < sample.text.size(); ++length) {
+      Load(sample.kind, sample.text.substr(0, length));
+    }
+  }
+}
+
+TEST(HostileText, EveryTokenReplaced) {
+  const std::vector<std::string> replacements = {
+      "-2", "-1", "0", "1", "4294967296", "99999999999999999999", "x"};
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    // Token boundaries: runs of characters other than space and line feed.
+    std::vector<std::pair<std::size_t, std::size_t>> tokens;
+    for (std::size_t i = 0; i < sample.text.size();) {
+      if (sample.text[i] == ' ' || sample.text[i] == '\n') {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < sample.text.size() && sample.text[end] != ' ' && sample.text[end] != '\n') ++end;
+      tokens.emplace_back(i, end - i);
+      i = end;
+    }
+    for (const auto& [start, length] : tokens) {
+      for (const std::string& replacement : replacements) {
+        std::string text = sample.text;
+        text.replace(start, length, replacement);
+        Load(sample.kind, text);
+      }
+    }
+  }
+}
