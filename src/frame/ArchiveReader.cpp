@@ -68,10 +68,14 @@ std::size_t ArchiveReader::Remaining() {
 }
 
 std::ptrdiff_t ArchiveReader::FindClass(const Serializer& serializer) const {
+  // Type records are singletons, so the address almost always decides; comparing the types
+  // themselves is the slow fallback for records duplicated across shared objects.
+  const auto& type = serializer.get_eti();
   for (std::size_t i = 0; i < m_classes.size(); ++i) {
-    if (m_classes[i].serializer->get_eti() == serializer.get_eti()) {
-      return static_cast<std::ptrdiff_t>(i);
-    }
+    if (&m_classes[i].serializer->get_eti() == &type) return static_cast<std::ptrdiff_t>(i);
+  }
+  for (std::size_t i = 0; i < m_classes.size(); ++i) {
+    if (m_classes[i].serializer->get_eti() == type) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }

@@ -26,6 +26,10 @@ void PointerTargets::Allow(const boost::serialization::extended_type_info& base,
 
 bool PointerTargets::IsAllowed(const boost::serialization::extended_type_info& base,
                                const boost::serialization::extended_type_info& derived) {
+  // Type records are singletons: addresses decide first, the types themselves only as fallback.
+  for (const Pair& pair : Table()) {
+    if (pair.first == &base && pair.second == &derived) return true;
+  }
   for (const Pair& pair : Table()) {
     if (*pair.first == base && *pair.second == derived) return true;
   }
