@@ -93,12 +93,12 @@ void ArchiveReader::register_basic_serializer(const Serializer& serializer) {
 }
 
 void ArchiveReader::load_object(void* address, const Serializer& serializer) {
-  const std::ptrdiff_t index = NoteClass(serializer);
   if (m_pointer != nullptr && !m_pointer->constructed && address == *m_pointer->slot) {
     // The archive layer hands a pointer's new object to load_object only once it is constructed.
     m_pointer->constructed = true;
     m_pointer->constructedType = &serializer.get_eti();
   }
+  const std::ptrdiff_t index = NoteClass(serializer);
   if (!m_classes[static_cast<std::size_t>(index)].preambleRead) m_preambleClass = index;
   boost::archive::detail::basic_iarchive::load_object(address, serializer);
 }
