@@ -1,6 +1,9 @@
 #pragma once
 // Declares the archive functions of a class without exposing the archive library to users.
-// The definitions live in the library, instantiated for its own archive classes only.
+// The definitions live in the library, instantiated for its own archive classes only, and stay
+// hidden: nothing outside the library can call them.
+
+#include "STEPExtensionData/Export.hpp"
 
 namespace boost {
 namespace serialization {
@@ -8,11 +11,11 @@ class access;
 }  // namespace serialization
 }  // namespace boost
 
-#define STEPEXT_ARCHIVE_MEMBERS                            \
-  friend class boost::serialization::access;               \
-  template <class Archive>                                 \
-  void serialize(Archive& archive, unsigned int version);  \
-  template <class Archive>                                 \
-  void save(Archive& archive, unsigned int version) const; \
-  template <class Archive>                                 \
-  void load(Archive& archive, unsigned int version)
+#define STEPEXT_ARCHIVE_MEMBERS                                              \
+  friend class boost::serialization::access;                                 \
+  template <class Archive>                                                   \
+  STEPEXT_NO_EXPORT void serialize(Archive& archive, unsigned int version);  \
+  template <class Archive>                                                   \
+  STEPEXT_NO_EXPORT void save(Archive& archive, unsigned int version) const; \
+  template <class Archive>                                                   \
+  STEPEXT_NO_EXPORT void load(Archive& archive, unsigned int version)
