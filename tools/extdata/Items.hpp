@@ -1,0 +1,53 @@
+#pragma once
+// One neutral view of a validation item, shared by show, json and compare, and the way back
+// from JSON to an item.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Json.hpp"
+#include "STEPExtensionData/ValidationProperties.hpp"
+
+namespace extdata {
+
+struct BoxValue {
+  VKR::Position min;
+  VKR::Position max;
+  bool valid;
+};
+
+// std::monostate: an optional value that is not specified.
+using FieldValue = std::variant<std::monostate, std::int64_t, std::uint64_t, bool, double,
+                                VKR::Position, BoxValue>;
+
+// How compare judges a field: exactly, by relative deviation, or by distance.
+enum class Measure { kExact, kRelative, kDistance, kBox };
+
+struct Field {
+  const char* name;   // the JSON member name
+  const char* label;  // the words show prints
+  Measure measure;
+  FieldValue value;
+};
+
+struct ItemView {
+  const char* className;
+  // Every field the class has, in its stored order, the length unit first.
+  std::vector<Field> fields;
+};
+
+// The view of a non-null item. Throws InputError for a class the tool does not know.
+ItemView ViewOf(const VKR::STEPExtensionData::ValidationProperties& item);
+
+Json FieldToJson(const FieldValue& value);
+
+// Builds an item from its JSON object. Members left out keep the values of a new item.
+// Throws InputError naming the bad member.
+std::unique_ptr<VKR::STEPExtensionData::ValidationProperties> ItemFromJson(const Json& json,
+                                                                           const std::string& path);
+
+}  // namespace extdata

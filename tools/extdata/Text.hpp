@@ -1,0 +1,32 @@
+#pragma once
+// Text forms shared by the subcommands: numbers, points, units, strings.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "vkr_api/Geometry.hpp"
+#include "vkr_api/Strings.hpp"
+
+namespace extdata {
+
+// An error on one input, worded without the file name; main prefixes the name.
+class InputError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The shortest text that reads back as the same double, bit for bit.
+std::string FormatDouble(double value);
+// "x y z".
+std::string FormatPoint(const VKR::Position& point);
+// "1 (millimeter)"; numbers outside the host's enumeration are named "unknown unit".
+std::string FormatUnit(std::int32_t unit);
+// A JSON string literal: quoted, with control characters escaped.
+std::string Quote(const std::string& utf8);
+
+std::string ToUtf8(const VKR::UTF16String& text);
+// Refuses text the host strings cannot carry (an embedded NUL would cut it short).
+VKR::UTF16String FromUtf8(const std::string& utf8, const std::string& where);
+
+}  // namespace extdata

@@ -1,0 +1,212 @@
+// extdata: shows, converts, packs, checks and compares extension data contents.
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Compare.hpp"
+#include "Input.hpp"
+#include "Json.hpp"
+#include "RecordJson.hpp"
+#include "Show.hpp"
+#include "Text.hpp"
+
+namespace {
+
+using namespace extdata;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// A usage error found after parsing, such as a limit out of range.
+struct UsageError {
+  std::string message;
+};
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+void PrintError(const std::string& path, const std::string& message) {
+  std::cerr << "extdata: " << DisplayName(path) << ": " << message << "\n";
+}
+
+std::optional<Kind> KindOption(const std::string& type) {
+  if (type.empty()) return std::nullopt;
+  return KindFromName(type);
+}
+
+LoadedRecord Load(const std::string& path, std::optional<Kind> kind) {
+  return LoadRecord(ReadInput(path), kind);
+}
+
+int RunShow(const std::string& path, const std::string& type) {
+  const LoadedRecord record = Load(path, KindOption(type));
+  ShowRecord(record, std::cout);
+  return kExitOk;
+}
+
+int RunJson(const std::string& path, const std::string& type) {
+  const LoadedRecord record = Load(path, KindOption(type));
+  std::cout << DumpJson(RecordToJson(record)) << "\n";
+  return kExitOk;
+}
+
+int RunPack(const std::string& path, bool raw) {
+  const PackedRecord packed = PackRecord(ParseJson(ReadInput(path)));
+  if (raw)
+    std::cout << packed.data;  // exactly the data string, as a file of it holds it
+  else
+    std::cout << DumpJson(EnvelopeToJson(packed)) << "\n";
+  return kExitOk;
+}
+
+int RunCheck(const std::vector<std::string>& paths, const std::string& type) {
+  int status = kExitOk;
+  for (const std::string& path : paths) {
+    try {
+      const LoadedRecord record = Load(path, KindOption(type));
+      std::cout << DisplayName(path) << ": ok, ";
+      if (record.ambiguous)
+        std::cout << "empty list (validation or uda record)\n";
+      else if (record.kind == Kind::kValidation)
+        std::cout << "validation record, " << record.validation->Size()
+                  << (record.validation->Size() == 1 ? " item\n" : " items\n");
+      else
+        std::cout << "uda record, " << record.uda->ItemCount()
+                  << (record.uda->ItemCount() == 1 ? " group\n" : " groups\n");
+    } catch (const std::exception& error) {
+      std::cout.flush();
+      PrintError(path, error.what());
+      status = kExitFailed;
+    }
+  }
+  return status;
+}
+
+// Loads one side of a comparison; any error ends the command with the usage status.
+LoadedRecord LoadForCompare(const std::string& path) {
+  LoadedRecord record = Load(path, std::nullopt);
+  if (record.kind != Kind::kValidation)
+    throw InputError("a uda record; compare takes validation records");
+  return record;
+}
+
+int RunCompare(const std::string& pathA, const std::string& pathB, double relativePercent,
+               std::optional<double> distance, bool asJson) {
+  if (pathA == "-" && pathB == "-") throw UsageError{"only one of A and B can be stdin"};
+  if (!std::isfinite(relativePercent) || relativePercent < 0)
+    throw UsageError{"--rel: expected a percentage of 0 or more"};
+  if (distance && (!std::isfinite(*distance) || *distance < 0))
+    throw UsageError{"--abs: expected a distance of 0 or more"};
+  std::optional<LoadedRecord> a;
+  std::optional<LoadedRecord> b;
+  for (const std::string* path : {&pathA, &pathB}) {
+    try {
+      (path == &pathA ? a : b) = LoadForCompare(*path);
+    } catch (const std::exception& error) {
+      PrintError(*path, error.what());
+      return kExitUsage;
+    }
+  }
+  CompareLimits limits;
+  limits.relative = relativePercent / 100;
+  limits.distance = distance;
+  const bool within =
+      CompareRecords({DisplayName(pathA), a->validation.get()},
+                     {DisplayName(pathB), b->validation.get()}, limits, asJson, std::cout);
+  return within ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Shows, converts, packs, checks and compares extension data contents: validation "
+      "property records and user-defined attribute (uda) records. An input is a file holding "
+      "either a JSON envelope {\"typeId\", \"lengthUnit\", \"data\"} or a bare data string; "
+      "- reads stdin.",
+      "extdata"};
+  app.set_version_flag("--version", std::string("extdata ") + EXTDATA_VERSION);
+  app.require_subcommand(1);
+  const auto kinds = CLI::IsMember({"validation", "uda"});
+  const char* typeHelp = "the kind of a bare data string; recognised from the text when left out";
+  const char* fileHelp = "an envelope or a bare data string; - reads stdin";
+
+  std::string file;
+  std::string type;
+  std::vector<std::string> files;
+  bool raw = false;
+  bool asJson = false;
+  double relativePercent = 0.5;
+  std::optional<double> distance;
+  std::string fileB;
+
+  CLI::App* show = app.add_subcommand("show", "Print the record as an indented tree.");
+  show->add_option("FILE", file, fileHelp)->required();
+  show->add_option("--type", type, typeHelp)->check(kinds);
+
+  CLI::App* json = app.add_subcommand("json", "Print the record as JSON (the input of pack).");
+  json->add_option("FILE", file, fileHelp)->required();
+  json->add_option("--type", type, typeHelp)->check(kinds);
+
+  CLI::App* pack = app.add_subcommand(
+      "pack", "Build a record from its JSON and print its envelope (the reverse of json).");
+  pack->add_option("FILE", file, "the record JSON; - reads stdin")->required();
+  pack->add_flag("--raw", raw, "print only the data string, with no line feed after it");
+
+  CLI::App* check = app.add_subcommand(
+      "check", "Load each file and print ok or its error; fails unless every file loads.");
+  check->add_option("FILES", files, "envelopes or bare data strings; - reads stdin")->required();
+  check->add_option("--type", type, typeHelp)->check(kinds);
+
+  CLI::App* compare = app.add_subcommand(
+      "compare",
+      "Compare two validation records item by item. Exit status 0: all within the limits, 1: "
+      "some value is not, 2: usage or load error.");
+  compare->add_option("A", file, "the reference record (envelope or bare data string)")->required();
+  compare->add_option("B", fileB, "the record compared with it")->required();
+  compare
+      ->add_option("--rel", relativePercent,
+                   "largest relative deviation of lengths, areas and volumes, in percent")
+      ->capture_default_str();
+  compare->add_option("--abs", distance,
+                      "largest distance of centroids and box corners, in length units (default: "
+                      "0.1% of the box diagonal where a box is known, otherwise 0.02)");
+  compare->add_flag("--json", asJson, "print a JSON report instead of the table");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "extdata: " << error.what() << " (see extdata --help)\n";
+    return kExitUsage;
+  }
+
+  try {
+    if (*check) return RunCheck(files, type);
+    if (*compare) return RunCompare(file, fileB, relativePercent, distance, asJson);
+    try {
+      if (*show) return RunShow(file, type);
+      if (*json) return RunJson(file, type);
+      if (*pack) return RunPack(file, raw);
+    } catch (const std::exception& error) {
+      PrintError(file, error.what());
+      return kExitFailed;
+    }
+  } catch (const UsageError& error) {
+    std::cerr << "extdata: " << error.message << " (see extdata --help)\n";
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "extdata: " << error.what() << "\n";
+    return *compare ? kExitUsage : kExitFailed;
+  }
+  return kExitUsage;
+}
