@@ -3,7 +3,6 @@
 #include <boost/archive/archive_exception.hpp>
 #include <cfloat>
 #include <climits>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -107,15 +106,22 @@ void ExpectRoundTrip(const UDAExtensionData& record) {
   EXPECT_EQ(stepext_test::SaveText(*loaded), text);
 }
 
+// ItemAt past the end throws the same error whether assertions are on or off, after asking
+// for the switch.
 void ExpectOutOfRange(const UDAExtensionData& record, std::size_t index) {
-  const std::uint64_t queries = AssertOption::QueryCount();
-  try {
-    static_cast<void>(record.ItemAt(index));
-    ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
-  } catch (const std::out_of_range& error) {
-    EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
+  const bool enabled = AssertOption::IsAssertEnabled();
+  for (const bool setting : {true, false}) {
+    AssertOption::SetAssertEnabled(setting);
+    const std::uint64_t queries = AssertOption::QueryCount();
+    try {
+      static_cast<void>(record.ItemAt(index));
+      ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
+    } catch (const std::out_of_range& error) {
+      EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
+    }
+    EXPECT_GT(AssertOption::QueryCount(), queries);
   }
-  EXPECT_GT(AssertOption::QueryCount(), queries);
+  AssertOption::SetAssertEnabled(enabled);
 }
 
 }  // namespace

@@ -16,16 +16,22 @@ using uda_test::Describe;
 
 namespace {
 
-// The out-of-range message of ItemAt, and whether ItemAt reached its assertion point.
+// ItemAt past the end throws the same error whether assertions are on or off, after asking
+// for the switch.
 void ExpectOutOfRange(const UDAPropertyGroup& group, std::size_t index) {
-  const std::uint64_t queries = AssertOption::QueryCount();
-  try {
-    static_cast<void>(group.ItemAt(index));
-    ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
-  } catch (const std::out_of_range& error) {
-    EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
+  const bool enabled = AssertOption::IsAssertEnabled();
+  for (const bool setting : {true, false}) {
+    AssertOption::SetAssertEnabled(setting);
+    const std::uint64_t queries = AssertOption::QueryCount();
+    try {
+      static_cast<void>(group.ItemAt(index));
+      ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
+    } catch (const std::out_of_range& error) {
+      EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
+    }
+    EXPECT_GT(AssertOption::QueryCount(), queries);
   }
-  EXPECT_GT(AssertOption::QueryCount(), queries);
+  AssertOption::SetAssertEnabled(enabled);
 }
 
 std::unique_ptr<UDAPropertyGroup> FilledGroup() {

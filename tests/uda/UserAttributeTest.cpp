@@ -285,11 +285,18 @@ TEST(UserAttribute, UnknownValueTypeIsKeptWithoutAValue) {
   }
 }
 
-TEST(UserAttribute, ValueTypeBeyond32BitsIsRefused) {
-  UDAExtensionData record;
-  EXPECT_THROW(stepext_test::LoadText(record, kOneAttributePrefix + "1 A 2147483648"),
-               boost::archive::archive_exception);
-  EXPECT_THROW(stepext_test::LoadText(record, kOneAttributePrefix + "1 A 2 2147483648"),
-               boost::archive::archive_exception);
-  static_cast<void>(stepext_test::SaveText(record));
+TEST(UserAttribute, ValuesThatDoNotFitTheirTypeAreRefused) {
+  const std::vector<std::string> tokens = {
+      "1 A 2147483648", "1 A 2 2147483648", "1 A 2 -2147483649", "1 A 2 x",
+      "1 A 4 2",        "1 A 4 -1",         "1 A 3 1e999",       "1 A 3 nan",
+      "1 A 3 inf",      "1 A 1 4 abc",      "1 A 1 -1 abc",      "1 A 3 ",
+  };
+  for (const std::string& attribute : tokens) {
+    SCOPED_TRACE(attribute);
+    UDAExtensionData record;
+    EXPECT_THROW(stepext_test::LoadText(record, kOneAttributePrefix + attribute),
+                 boost::archive::archive_exception);
+    static_cast<void>(Describe(record));
+    static_cast<void>(stepext_test::SaveText(record));
+  }
 }
