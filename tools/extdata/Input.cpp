@@ -141,6 +141,9 @@ LoadedRecord LoadRecord(const std::string& text, std::optional<Kind> kind) {
   const std::string udaError = TryLoad(*uda, data);
   if (!validationError.empty() && !udaError.empty()) {
     if (validationError == udaError) throw InputError("archive error: " + validationError);
+    // Only validation items carry export keys; a text with one is a broken validation record.
+    if (data.find("STEPExtensionData::") != std::string::npos)
+      throw InputError("validation record: archive error: " + validationError);
     throw InputError("archive error: as a validation record: " + validationError +
                      "; as a uda record: " + udaError);
   }

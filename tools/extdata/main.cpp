@@ -90,7 +90,7 @@ int RunCheck(const std::vector<std::string>& paths, const std::string& type) {
 LoadedRecord LoadForCompare(const std::string& path) {
   LoadedRecord record = Load(path, std::nullopt);
   if (record.kind != Kind::kValidation)
-    throw InputError("a uda record; compare takes validation records");
+    throw InputError("a uda record, but compare takes validation records");
   return record;
 }
 
