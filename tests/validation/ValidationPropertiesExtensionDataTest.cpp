@@ -525,7 +525,10 @@ TEST(ValidationPropertiesExtensionData, EveryPrefixOfAStoredTextLeavesAUsableRec
       }
       EXPECT_EQ(refused, length < text.size());
       EXPECT_EQ(destroyed, length < kPreambleLength ? 0 : 1);
-      if (destroyed == 0) continue;  // the counting item cannot be saved
+      if (destroyed == 0) {
+        EXPECT_EQ(record.Size(), 1u);
+        continue;  // the counting item cannot be saved
+      }
 
       const std::vector<std::string> entries = Describe(record);
       std::string saved;
