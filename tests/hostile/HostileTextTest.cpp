@@ -21,7 +21,6 @@ namespace {
 
 const std::string kHeader = "22 serialization::archive 16 ";
 const std::string kAssemblyKey = "47 STEPExtensionData::AssemblyValidationProperties";
-const std::string kCurveKey = "44 STEPExtensionData::CurveGeomValidationProperties";
 
 enum class Kind { kValidation, kUda };
 enum class Outcome { kLoads, kRefused };
