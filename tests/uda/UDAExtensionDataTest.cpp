@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
@@ -125,6 +126,10 @@ void ExpectOutOfRange(const UDAExtensionData& record, std::size_t index) {
 }
 
 }  // namespace
+
+// A copy would own the same groups twice.
+static_assert(!std::is_copy_constructible_v<UDAExtensionData>, "a record owns its groups");
+static_assert(!std::is_copy_assignable_v<UDAExtensionData>, "a record owns its groups");
 
 TEST(UDAExtensionData, NewRecordIsEmptyWithItsTypeId) {
   UDAExtensionData record;
