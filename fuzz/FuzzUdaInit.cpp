@@ -1,0 +1,11 @@
+// libFuzzer entry: InitUda of FuzzTargets.hpp on each input.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzTargets.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  stepext_fuzz::InitUda(data, size);
+  return 0;
+}
