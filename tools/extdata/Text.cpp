@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace extdata {
@@ -26,6 +27,28 @@ std::string FormatUnit(std::int32_t unit) {
 std::string Quote(const std::string& utf8) {
   // Text from the library is valid UTF-8; replace rather than throw if it ever is not.
   return nlohmann::json(utf8).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string OneLine(const std::string& message) {
+  constexpr std::size_t kLimit = 300;
+  std::string line;
+  for (std::size_t at = 0; at < message.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(message[at]);
+    if (line.size() >= kLimit && (byte & 0xC0) != 0x80) {
+      line += "...";
+      break;
+    }
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      line += escape;
+    } else {
+      line += message[at];
+    }
+  }
+  return line;
 }
 
 std::string ToUtf8(const VKR::UTF16String& text) { return VKR::UTF8String(text).Value(); }

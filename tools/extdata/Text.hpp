@@ -25,6 +25,10 @@ std::string FormatUnit(std::int32_t unit);
 // A JSON string literal: quoted, with control characters escaped.
 std::string Quote(const std::string& utf8);
 
+// A message that stays on one line: control characters become escapes, and a message longer
+// than a few lines of text is cut (archive errors can quote text taken from the input).
+std::string OneLine(const std::string& message);
+
 std::string ToUtf8(const VKR::UTF16String& text);
 // Refuses text the host strings cannot carry (an embedded NUL would cut it short).
 VKR::UTF16String FromUtf8(const std::string& utf8, const std::string& where);

@@ -30,7 +30,7 @@ struct UsageError {
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 void PrintError(const std::string& path, const std::string& message) {
-  std::cerr << "extdata: " << DisplayName(path) << ": " << message << "\n";
+  std::cerr << "extdata: " << OneLine(DisplayName(path) + ": " + message) << "\n";
 }
 
 std::optional<Kind> KindOption(const std::string& type) {
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "extdata: " << error.what() << " (see extdata --help)\n";
+    std::cerr << "extdata: " << OneLine(error.what()) << " (see extdata --help)\n";
     return kExitUsage;
   }
 
@@ -202,10 +202,10 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   } catch (const UsageError& error) {
-    std::cerr << "extdata: " << error.message << " (see extdata --help)\n";
+    std::cerr << "extdata: " << OneLine(error.message) << " (see extdata --help)\n";
     return kExitUsage;
   } catch (const std::exception& error) {
-    std::cerr << "extdata: " << error.what() << "\n";
+    std::cerr << "extdata: " << OneLine(error.what()) << "\n";
     return *compare ? kExitUsage : kExitFailed;
   }
   return kExitUsage;
