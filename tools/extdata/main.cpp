@@ -103,14 +103,16 @@ int RunCompare(const std::string& pathA, const std::string& pathB, double relati
     throw UsageError{"--abs: expected a distance of 0 or more"};
   std::optional<LoadedRecord> a;
   std::optional<LoadedRecord> b;
-  for (const std::string* path : {&pathA, &pathB}) {
+  const auto load = [](const std::string& path, std::optional<LoadedRecord>& record) {
     try {
-      (path == &pathA ? a : b) = LoadForCompare(*path);
+      record = LoadForCompare(path);
+      return true;
     } catch (const std::exception& error) {
-      PrintError(*path, error.what());
-      return kExitUsage;
+      PrintError(path, error.what());
+      return false;
     }
-  }
+  };
+  if (!load(pathA, a) || !load(pathB, b)) return kExitUsage;
   CompareLimits limits;
   limits.relative = relativePercent / 100;
   limits.distance = distance;
