@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev
   nlohmann-json3-dev
   libcli11-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
