@@ -28,8 +28,8 @@ void load(Archive& archive, VKR::Position& position, unsigned int /*version*/) {
 
 template <class Archive>
 void save(Archive& archive, const VKR::UTF16String& text, unsigned int /*version*/) {
-  const VKR::UTF16String copy(text.Value());
-  const VKR::UTF8String utf8(copy);
+  // Only the bytes before the first NUL are archived: the string taken from Value() ends there.
+  const VKR::UTF8String utf8(text);
   const std::string bytes(utf8.Value());
   archive << bytes;
 }

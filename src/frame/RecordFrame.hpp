@@ -1,9 +1,15 @@
 #pragma once
-// Save and Load of a record: a text archive over a string stream in the classic locale.
+// Save and Load of a record: a text archive over a string buffer in the classic locale. The text
+// is read in place and written in place, so that no call copies the data string more often
+// than the host's own types demand.
 
+#include <cstddef>
+#include <cstring>
+#include <istream>
 #include <locale>
+#include <ostream>
 #include <sstream>
-#include <string>
+#include <streambuf>
 
 #include "frame/Archive.hpp"
 #include "vkr_api/Strings.hpp"
@@ -12,23 +18,49 @@ namespace VKR {
 namespace STEPExtensionData {
 namespace detail {
 
+// Reads the bytes of a string where they are. As for a string stream, in_avail() is exactly the
+// number of bytes left, which the archive reader bounds counts and lengths by.
+class TextSource : public std::streambuf {
+public:
+  TextSource(const char* text, std::size_t size) {
+    // The get area is only read: without a put area nothing is ever written through it.
+    char* const begin = const_cast<char*>(text);
+    setg(begin, begin, begin + size);
+  }
+};
+
+// A string stream's buffer whose text is used where it was written instead of copied by str().
+class TextSink : public std::stringbuf {
+public:
+  TextSink() : std::stringbuf(std::ios_base::out) {}
+
+  // The text written so far, NUL-terminated in place.
+  const char* Terminate() {
+    sputc('\0');
+    return pbase();
+  }
+};
+
 // Writes record as an object of class Record. data changes only when writing succeeded.
 template <class Record>
 void SaveRecord(const Record& record, UTF8String& data) {
-  std::ostringstream stream(std::ios_base::out);
+  TextSink sink;
+  std::ostream stream(&sink);
   stream.imbue(std::locale::classic());
   {
     ArchiveWriter archive(stream);
     archive << record;
     // Taken before the archive's destructor adds its closing line feed.
-    data = stream.str().c_str();
+    data = sink.Terminate();
   }
 }
 
 // Reads record as an object of class Record; text after the object is ignored.
 template <class Record>
 void LoadRecord(Record& record, const UTF8String& data) {
-  std::istringstream stream(std::string(data.Value()), std::ios_base::in);
+  const char* const text = data.Value();
+  TextSource source(text, std::strlen(text));
+  std::istream stream(&source);
   stream.imbue(std::locale::classic());
   ArchiveReader archive(stream);
   archive >> record;
