@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs every fuzzer at the lowest priority, all at once, for SECONDS each (default 1800), from a
-# clang build configured with -DSTEPEXT_BUILD_FUZZERS=ON:
+# clang build configured with -DSTEPEXT_BUILD_FUZZERS=ON; further arguments go to libFuzzer:
 #
 #   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSTEPEXT_BUILD_FUZZERS=ON
 #   cmake --build build-fuzz --target fuzz_validation_init fuzz_uda_init fuzz_round_trip
-#   fuzz/run.sh build-fuzz 1800
+#   fuzz/run.sh build-fuzz 1800 [-use_value_profile=1 ...]
 #
 # Each fuzzer works on BUILD/fuzz-work/TARGET, seeded from fuzz/corpus/TARGET and
 # fuzz/crashes/TARGET; inputs that fail go to BUILD/fuzz-artifacts/TARGET, logs (with the final
 # executions and coverage) to BUILD/fuzz-logs/TARGET.log. Copy a failing input to
-# fuzz/crashes/TARGET once it is fixed, so that the replay test keeps it.
+# fuzz/crashes/TARGET once it is fixed, so that the replay test keeps it. To keep what a run
+# found, merge it into the seeds: BUILD/fuzz/fuzz_TARGET -merge=1 fuzz/corpus/TARGET
+# BUILD/fuzz-work/TARGET.
 set -euo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
 seconds=${2:-1800}
+shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(validation_init uda_init round_trip)
 
@@ -31,6 +34,7 @@ for target in "${targets[@]}"; do
     -timeout=10 \
     -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$target/" \
+    "$@" \
     "$work" >"$build/fuzz-logs/$target.log" 2>&1 &
   pids+=($!)
 done
