@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build needs are installed. As root, installs what is
-# missing; otherwise prints the apt-get line to run and fails.
+# Makes sure the Debian packages the build needs are installed, plus any named as arguments
+# (the fuzz build asks for clang that way). As root, installs what is missing; otherwise
+# prints the apt-get line to run and fails.
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   libbenchmark-dev
   nlohmann-json3-dev
   libcli11-dev
-  clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

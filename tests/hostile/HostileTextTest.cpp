@@ -12,6 +12,7 @@
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "support/Exercise.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace VKR;
@@ -24,50 +25,6 @@ const std::string kAssemblyKey = "47 STEPExtensionData::AssemblyValidationProper
 
 enum class Kind { kValidation, kUda };
 enum class Outcome { kLoads, kRefused };
-
-// Touches everything a loaded record holds, so that the sanitizers see any broken object.
-void Exercise(ValidationPropertiesExtensionData& record) {
-  for (std::size_t i = 0; i < record.Size(); ++i) {
-    const ValidationProperties* item = record.ValidationPropertiesAt(i);
-    if (item == nullptr) continue;
-    Position p;
-    double d = 0;
-    if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
-      static_cast<void>(geom->LengthUnit());
-    }
-    if (const auto* bounded = dynamic_cast<const BoundedGeomValidationProperties*>(item)) {
-      static_cast<void>(bounded->Centroid(p));
-      static_cast<void>(bounded->IndependentGeometry());
-    }
-    if (const auto* curve = dynamic_cast<const CurveGeomValidationProperties*>(item)) {
-      static_cast<void>(curve->Length(d));
-    }
-    if (const auto* solid = dynamic_cast<const SolidGeomValidationProperties*>(item)) {
-      static_cast<void>(solid->Volume(d));
-    }
-    if (const auto* box = dynamic_cast<const BoundingBoxValidationProperties*>(item)) {
-      static_cast<void>(box->BoundingBox().IsValid());
-    }
-  }
-  record.TransformBy(Transf::Translation(1, 2, 3));
-  record.SetLengthUnit(kUnitMeter);
-}
-
-void Exercise(UDAExtensionData& record) {
-  for (std::size_t i = 0; i < record.ItemCount(); ++i) {
-    UDAPropertyGroup* group = record.ItemAt(i);
-    if (group == nullptr) continue;
-    static_cast<void>(group->Name());
-    for (std::size_t k = 0; k < group->ItemCount(); ++k) {
-      UserAttribute attribute = group->ItemAt(k);
-      UTF16String s;
-      int n = 0;
-      static_cast<void>(attribute.IsString(s));
-      static_cast<void>(attribute.IsInt(n));
-      static_cast<void>(attribute.ValueName());
-    }
-  }
-}
 
 // Loads text into a record that already holds an item, then checks the record stays usable.
 // Returns the outcome and fails the test on anything but an archive_exception.
@@ -84,7 +41,9 @@ Outcome LoadAndExercise(const std::string& text, std::string* error = nullptr) {
     ADD_FAILURE() << "not an archive error: " << e.what() << "\nfor text: " << text;
     return Outcome::kRefused;
   }
-  Exercise(record);
+  stepext_test::Exercise(record);
+  record.TransformBy(Transf::Translation(1, 2, 3));
+  record.SetLengthUnit(kUnitMeter);
   const std::string saved = stepext_test::SaveText(record);
   if (outcome == Outcome::kLoads) {
     // What loaded must save to a text that loads again to the same text.
