@@ -3,6 +3,7 @@
 // is read in place and written in place, so that no call copies the data string more often
 // than the host's own types demand.
 
+#include <boost/archive/archive_exception.hpp>
 #include <cstddef>
 #include <cstring>
 #include <istream>
@@ -36,7 +37,10 @@ public:
 
   // The text written so far, NUL-terminated in place.
   const char* Terminate() {
-    sputc('\0');
+    if (traits_type::eq_int_type(sputc('\0'), traits_type::eof())) {
+      throw boost::archive::archive_exception(
+          boost::archive::archive_exception::output_stream_error);
+    }
     return pbase();
   }
 };
