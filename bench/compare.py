@@ -7,11 +7,10 @@ e.g.   bench/compare.py build/plain
 
 Each benchmark (workload, phase, N) runs R rounds (5 by default); a round runs the library
 binary and the baseline binary once each, right after one another and alternating which goes
-first, with a few short repetitions. On a machine shared with other work the speed changes
-from one second to the next, so:
-- a time is the lowest CPU time per item over all runs of that binary (other work only ever
-  adds time);
-- a ratio is the median over the rounds of the ratio of the two binaries' times in that round.
+first, with a few short repetitions (5, or 3 for N = 10^6). On a machine shared with other work
+the speed changes from one second to the next, and other work only ever adds time, so a time is
+the lowest CPU time per item over all repetitions of all rounds of that binary, and a ratio is
+the quotient of two such times. The ratios of the single rounds go to stderr as a check.
 The script fails when the two binaries wrote texts of different size or hash for the same
 workload and N.
 """
@@ -27,7 +26,11 @@ SAVE_GOAL = 1.10
 LOAD_GOAL = 1.25
 FLAT_BAND = 0.20
 LOAD_MEMORY_GOAL = 2.0
-RUN_OPTIONS = ["--benchmark_repetitions=3", "--benchmark_min_time=0.05"]
+RUN_OPTIONS = ["--benchmark_min_time=0.05"]
+
+
+def repetitions(n):
+    return 3 if n >= 1000000 else 5
 
 
 def run(binary, name, options):
@@ -37,6 +40,7 @@ def run(binary, name, options):
     try:
         command = [binary, "--benchmark_filter=^%s$" % name, "--benchmark_out=" + path,
                    "--benchmark_out_format=json", "--benchmark_report_aggregates_only=false"]
+        command.append("--benchmark_repetitions=%d" % repetitions(int(name.split("/")[1])))
         done = subprocess.run(command + RUN_OPTIONS + options, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
@@ -93,12 +97,11 @@ def measure(build, pattern, rounds, options):
             if base_best is None or base_row["ns_per_item"] < base_best["ns_per_item"]:
                 base_best = base_row
         workload_phase, n = name.split("/")
-        results[(workload_phase, int(n))] = {
-            "lib": lib_best, "base": base_best, "ratio": statistics.median(ratios),
-            "ratios": ratios}
-        print("%-24s lib %8.0f  base %8.0f  ratio %.2f  (rounds: %s)" %
-              (name, lib_best["ns_per_item"], base_best["ns_per_item"],
-               statistics.median(ratios), " ".join("%.2f" % r for r in ratios)), file=sys.stderr)
+        ratio = lib_best["ns_per_item"] / base_best["ns_per_item"]
+        results[(workload_phase, int(n))] = {"lib": lib_best, "base": base_best, "ratio": ratio}
+        print("%-24s lib %8.0f  base %8.0f  ratio %.2f  (single rounds: %s, median %.2f)" %
+              (name, lib_best["ns_per_item"], base_best["ns_per_item"], ratio,
+               " ".join("%.2f" % r for r in ratios), statistics.median(ratios)), file=sys.stderr)
     return results, context
 
 
@@ -110,8 +113,9 @@ def print_tables(results, context, rounds):
     print("Host: %s, %d CPUs at %.0f MHz, %s" % (context.get("host_name", "?"), context["num_cpus"],
                                                 context["mhz_per_cpu"], context["date"]))
     print("Texts of both binaries identical in size and hash at every N.")
-    print("Times: lowest CPU time per item of %d rounds x %s; ratios: median of the %d rounds.\n"
-          % (rounds, " ".join(RUN_OPTIONS), rounds))
+    print("Times: lowest CPU time per item over %d rounds of 5 repetitions (3 for N = 10^6) "
+          "with %s per binary; ratio = library time / baseline time.\n"
+          % (rounds, " ".join(RUN_OPTIONS)))
     all_met = True
     for workload, item in (("Validation", "item"), ("Uda", "group")):
         sizes = sorted({n for (name, n) in results if name.startswith(workload)})
