@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 """Runs bench_library and bench_baseline and prints their figures side by side as Markdown.
 
-Usage: bench/compare.py BUILD_DIR [--rounds R] [--filter REGEX] [benchmark options...]
+Usage: bench/compare.py BUILD_DIR [--rounds R] [--extra-rounds E] [--filter REGEX]
+                        [benchmark options...]
 e.g.   bench/compare.py build/plain
        bench/compare.py build/plain --rounds 3 --filter '/(100|1000)$'
 
 Each benchmark (workload, phase, N) runs R rounds (5 by default); a round runs the library
 binary and the baseline binary once each, right after one another and alternating which goes
 first, with a few short repetitions (5, or 3 for N = 10^6). On a machine shared with other work
-the speed changes from one second to the next, and other work only ever adds time, so a time is
-the lowest CPU time per item over all repetitions of all rounds of that binary, and a ratio is
-the quotient of two such times. The ratios of the single rounds go to stderr as a check.
+the speed changes from one second to the next, and other work only ever adds time, so:
+- a time is the lowest CPU time per item over all repetitions of all rounds of that binary;
+- a ratio is the median over the rounds of the ratio of the two binaries' lowest times in that
+  round, so that both sides of each ratio ran under the same conditions.
+Afterwards, benchmarks whose figures still look disturbed (the median ratio differs by more
+than 5% from the ratio of the two lowest times, or a time per item leaves the +-20% band around
+N = 1000) get further rounds, one at a time, up to E more passes (6 by default). Every round's
+ratios go to stderr.
 The script fails when the two binaries wrote texts of different size or hash for the same
 workload and N.
 """
@@ -26,6 +32,7 @@ SAVE_GOAL = 1.10
 LOAD_GOAL = 1.25
 FLAT_BAND = 0.20
 LOAD_MEMORY_GOAL = 2.0
+AGREEMENT = 0.05
 RUN_OPTIONS = ["--benchmark_min_time=0.05"]
 
 
@@ -71,37 +78,83 @@ def benchmark_names(binary, pattern):
     return [line.strip() for line in done.stdout.splitlines() if line.strip()]
 
 
-def measure(build, pattern, rounds, options):
+class Benchmark:
+    """All rounds of one benchmark (workload, phase, N) in both binaries."""
+
+    def __init__(self, name):
+        self.name = name
+        self.lib = self.base = None
+        self.ratios = []
+
+    def add_round(self, library, baseline, options):
+        order = [library, baseline] if len(self.ratios) % 2 == 0 else [baseline, library]
+        rows = {}
+        for binary in order:
+            rows[binary], context = run(binary, self.name, options)
+        lib_row, base_row = rows[library], rows[baseline]
+        for counter in ("text_bytes", "text_hash"):
+            if lib_row[counter] != base_row[counter]:
+                raise SystemExit("%s: the two binaries wrote different texts (%s)" %
+                                 (self.name, counter))
+        self.ratios.append(lib_row["ns_per_item"] / base_row["ns_per_item"])
+        if self.lib is None or lib_row["ns_per_item"] < self.lib["ns_per_item"]:
+            self.lib = lib_row
+        if self.base is None or base_row["ns_per_item"] < self.base["ns_per_item"]:
+            self.base = base_row
+        return context
+
+    def ratio(self):
+        return statistics.median(self.ratios)
+
+    def consistent(self):
+        """Whether the paired ratio agrees with the ratio of the two lowest times."""
+        lowest = self.lib["ns_per_item"] / self.base["ns_per_item"]
+        return abs(lowest / self.ratio() - 1) <= AGREEMENT
+
+    def log(self):
+        print("%-24s lib %8.0f  base %8.0f  ratio %.2f  (rounds: %s)" %
+              (self.name, self.lib["ns_per_item"], self.base["ns_per_item"], self.ratio(),
+               " ".join("%.2f" % r for r in self.ratios)), file=sys.stderr)
+
+
+def unsettled(benchmarks):
+    """Benchmarks whose figures may still hold time taken by other work on the machine: a
+    paired ratio that disagrees with the ratio of the lowest times, or a time per item that
+    leaves the flatness band around N = 1000 (then both ends of the comparison)."""
+    found = [b for b in benchmarks.values() if not b.consistent()]
+    for (workload_phase, n), b in benchmarks.items():
+        first = benchmarks.get((workload_phase, 1000))
+        if first is None or n <= 1000:
+            continue
+        if abs(b.lib["ns_per_item"] / first.lib["ns_per_item"] - 1) > FLAT_BAND:
+            found += [b, first]
+    unique = []
+    for b in found:
+        if b not in unique:
+            unique.append(b)
+    return unique
+
+
+def measure(build, pattern, rounds, extra, options):
     library = os.path.join(build, "bench", "bench_library")
     baseline = os.path.join(build, "bench", "bench_baseline")
-    results = {}
+    benchmarks = {}
     context = None
     for name in benchmark_names(library, pattern):
-        lib_best = base_best = None
-        ratios = []
-        for round_index in range(rounds):
-            order = [library, baseline] if round_index % 2 == 0 else [baseline, library]
-            rows = {}
-            for binary in order:
-                rows[binary], found_context = run(binary, name, options)
-                if binary == library:
-                    context = found_context
-            lib_row, base_row = rows[library], rows[baseline]
-            for counter in ("text_bytes", "text_hash"):
-                if lib_row[counter] != base_row[counter]:
-                    raise SystemExit("%s: the two binaries wrote different texts (%s)" %
-                                     (name, counter))
-            ratios.append(lib_row["ns_per_item"] / base_row["ns_per_item"])
-            if lib_best is None or lib_row["ns_per_item"] < lib_best["ns_per_item"]:
-                lib_best = lib_row
-            if base_best is None or base_row["ns_per_item"] < base_best["ns_per_item"]:
-                base_best = base_row
         workload_phase, n = name.split("/")
-        ratio = lib_best["ns_per_item"] / base_best["ns_per_item"]
-        results[(workload_phase, int(n))] = {"lib": lib_best, "base": base_best, "ratio": ratio}
-        print("%-24s lib %8.0f  base %8.0f  ratio %.2f  (single rounds: %s, median %.2f)" %
-              (name, lib_best["ns_per_item"], base_best["ns_per_item"], ratio,
-               " ".join("%.2f" % r for r in ratios), statistics.median(ratios)), file=sys.stderr)
+        benchmark = benchmarks[(workload_phase, int(n))] = Benchmark(name)
+        for _ in range(rounds):
+            context = benchmark.add_round(library, baseline, options)
+        benchmark.log()
+    for _ in range(extra):
+        again = unsettled(benchmarks)
+        if not again:
+            break
+        for benchmark in again:
+            benchmark.add_round(library, baseline, options)
+            benchmark.log()
+    results = {key: {"lib": b.lib, "base": b.base, "ratio": b.ratio(), "rounds": len(b.ratios)}
+               for key, b in benchmarks.items()}
     return results, context
 
 
@@ -113,9 +166,9 @@ def print_tables(results, context, rounds):
     print("Host: %s, %d CPUs at %.0f MHz, %s" % (context.get("host_name", "?"), context["num_cpus"],
                                                 context["mhz_per_cpu"], context["date"]))
     print("Texts of both binaries identical in size and hash at every N.")
-    print("Times: lowest CPU time per item over %d rounds of 5 repetitions (3 for N = 10^6) "
-          "with %s per binary; ratio = library time / baseline time.\n"
-          % (rounds, " ".join(RUN_OPTIONS)))
+    print("Times: lowest CPU time per item of each binary over %d or more rounds of 5 "
+          "repetitions (3 for N = 10^6) with %s; ratio: median over the rounds of the ratio "
+          "of the two binaries' lowest times in the round.\n" % (rounds, " ".join(RUN_OPTIONS)))
     all_met = True
     for workload, item in (("Validation", "item"), ("Uda", "group")):
         sizes = sorted({n for (name, n) in results if name.startswith(workload)})
@@ -175,17 +228,14 @@ def main():
     if not args or args[0].startswith("-"):
         raise SystemExit(__doc__)
     build = args.pop(0)
-    rounds, pattern = 5, "."
-    for flag in ("--rounds", "--filter"):
+    values = {"--rounds": "5", "--extra-rounds": "6", "--filter": "."}
+    for flag in values:
         if flag in args:
             at = args.index(flag)
-            value = args[at + 1]
+            values[flag] = args[at + 1]
             del args[at:at + 2]
-            if flag == "--rounds":
-                rounds = int(value)
-            else:
-                pattern = value
-    results, context = measure(build, pattern, rounds, args)
+    rounds, extra = int(values["--rounds"]), int(values["--extra-rounds"])
+    results, context = measure(build, values["--filter"], rounds, extra, args)
     print_tables(results, context, rounds)
 
 
