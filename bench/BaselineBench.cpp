@@ -320,10 +320,10 @@ void LoadText(const std::string& text, Record& record) {
 
 VKR::Position ToPosition(const PositionSpec& p) { return VKR::Position(p.x, p.y, p.z); }
 
-void Fill(plain::Bounded& item, const ItemSpec& spec) {
-  item.centroid.specified = spec.hasCentroid;
-  if (spec.hasCentroid) item.centroid.value = ToPosition(spec.centroid);
-  item.independent = spec.independent;
+void Fill(plain::Bounded& item, const ItemSpec& shape) {
+  item.centroid.specified = shape.hasCentroid;
+  if (shape.hasCentroid) item.centroid.value = ToPosition(shape.centroid);
+  item.independent = shape.independent;
 }
 
 template <class T>
@@ -332,56 +332,56 @@ void SetOptional(plain::Optional<T>& optional, bool specified, const T& value) {
   if (specified) optional.value = value;
 }
 
-plain::Item* MakePlainItem(const ItemSpec& spec) {
+plain::Item* MakePlainItem(const ItemSpec& shape) {
   std::unique_ptr<plain::Geom> made;
-  switch (spec.kind) {
+  switch (shape.kind) {
     case ItemKind::kNull:
       return nullptr;
     case ItemKind::kCurve: {
       auto item = std::make_unique<plain::Curve>();
-      Fill(*item, spec);
-      SetOptional(item->length, spec.hasFirst, spec.first);
+      Fill(*item, shape);
+      SetOptional(item->length, shape.hasFirst, shape.first);
       made = std::move(item);
       break;
     }
     case ItemKind::kSurface: {
       auto item = std::make_unique<plain::Surface>();
-      Fill(*item, spec);
-      SetOptional(item->area, spec.hasFirst, spec.first);
+      Fill(*item, shape);
+      SetOptional(item->area, shape.hasFirst, shape.first);
       made = std::move(item);
       break;
     }
     case ItemKind::kSolid: {
       auto item = std::make_unique<plain::Solid>();
-      Fill(*item, spec);
-      SetOptional(item->volume, spec.hasFirst, spec.first);
-      SetOptional(item->wettedArea, spec.hasSecond, spec.second);
+      Fill(*item, shape);
+      SetOptional(item->volume, shape.hasFirst, shape.first);
+      SetOptional(item->wettedArea, shape.hasSecond, shape.second);
       made = std::move(item);
       break;
     }
     case ItemKind::kPoint: {
       auto item = std::make_unique<plain::Point>();
-      item->points = spec.points;
-      SetOptional(item->centroid, spec.hasCentroid, ToPosition(spec.centroid));
+      item->points = shape.points;
+      SetOptional(item->centroid, shape.hasCentroid, ToPosition(shape.centroid));
       made = std::move(item);
       break;
     }
     case ItemKind::kBox: {
       auto item = std::make_unique<plain::BoxItem>();
-      item->box.min = ToPosition(spec.boxMin);
-      item->box.max = ToPosition(spec.boxMax);
+      item->box.min = ToPosition(shape.boxMin);
+      item->box.max = ToPosition(shape.boxMax);
       made = std::move(item);
       break;
     }
     case ItemKind::kAssembly: {
       auto item = std::make_unique<plain::Assembly>();
-      item->children = spec.children;
-      SetOptional(item->centroid, spec.hasCentroid, ToPosition(spec.centroid));
+      item->children = shape.children;
+      SetOptional(item->centroid, shape.hasCentroid, ToPosition(shape.centroid));
       made = std::move(item);
       break;
     }
   }
-  made->unit = spec.unit;
+  made->unit = shape.unit;
   return made.release();
 }
 
@@ -393,12 +393,12 @@ std::unique_ptr<plain::ValidationRecord> MakeValidationRecord(std::size_t n) {
   return record;
 }
 
-plain::Group* MakePlainGroup(const GroupSpec& spec) {
+plain::Group* MakePlainGroup(const GroupSpec& shape) {
   auto group = std::make_unique<plain::Group>();
-  group->name = VKR::UTF16String(spec.name.c_str());
+  group->name = VKR::UTF16String(shape.name.c_str());
   group->attributes.resize(kAttributesPerGroup);
   for (std::size_t j = 0; j < kAttributesPerGroup; ++j) {
-    const AttributeSpec& a = spec.attributes[j];
+    const AttributeSpec& a = shape.attributes[j];
     plain::Attribute& attribute = group->attributes[j];
     attribute.name = VKR::UTF16String(a.name.c_str());
     attribute.type = a.type;

@@ -23,60 +23,60 @@ namespace {
 
 Position ToPosition(const PositionSpec& p) { return Position(p.x, p.y, p.z); }
 
-void SetBounded(BoundedGeomValidationProperties& item, const ItemSpec& spec) {
-  if (spec.hasCentroid) item.SetCentroid(ToPosition(spec.centroid));
-  item.SetIndependentGeometry(spec.independent);
+void SetBounded(BoundedGeomValidationProperties& item, const ItemSpec& shape) {
+  if (shape.hasCentroid) item.SetCentroid(ToPosition(shape.centroid));
+  item.SetIndependentGeometry(shape.independent);
 }
 
-ValidationProperties* MakeLibraryItem(const ItemSpec& spec) {
+ValidationProperties* MakeLibraryItem(const ItemSpec& shape) {
   std::unique_ptr<GeomValidationProperties> made;
-  switch (spec.kind) {
+  switch (shape.kind) {
     case ItemKind::kNull:
       return nullptr;
     case ItemKind::kCurve: {
       auto item = std::make_unique<CurveGeomValidationProperties>();
-      SetBounded(*item, spec);
-      if (spec.hasFirst) item->SetLength(spec.first);
+      SetBounded(*item, shape);
+      if (shape.hasFirst) item->SetLength(shape.first);
       made = std::move(item);
       break;
     }
     case ItemKind::kSurface: {
       auto item = std::make_unique<SurfaceGeomValidationProperties>();
-      SetBounded(*item, spec);
-      if (spec.hasFirst) item->SetSurfaceArea(spec.first);
+      SetBounded(*item, shape);
+      if (shape.hasFirst) item->SetSurfaceArea(shape.first);
       made = std::move(item);
       break;
     }
     case ItemKind::kSolid: {
       auto item = std::make_unique<SolidGeomValidationProperties>();
-      SetBounded(*item, spec);
-      if (spec.hasFirst) item->SetVolume(spec.first);
-      if (spec.hasSecond) item->SetWettedArea(spec.second);
+      SetBounded(*item, shape);
+      if (shape.hasFirst) item->SetVolume(shape.first);
+      if (shape.hasSecond) item->SetWettedArea(shape.second);
       made = std::move(item);
       break;
     }
     case ItemKind::kPoint: {
       auto item = std::make_unique<PointGeomValidationProperties>();
-      item->SetNumberOfPoints(spec.points);
-      if (spec.hasCentroid) item->SetCentroid(ToPosition(spec.centroid));
+      item->SetNumberOfPoints(shape.points);
+      if (shape.hasCentroid) item->SetCentroid(ToPosition(shape.centroid));
       made = std::move(item);
       break;
     }
     case ItemKind::kBox: {
       auto item = std::make_unique<BoundingBoxValidationProperties>();
-      item->SetBoundingBox(BoundingBox(ToPosition(spec.boxMin), ToPosition(spec.boxMax)));
+      item->SetBoundingBox(BoundingBox(ToPosition(shape.boxMin), ToPosition(shape.boxMax)));
       made = std::move(item);
       break;
     }
     case ItemKind::kAssembly: {
       auto item = std::make_unique<AssemblyValidationProperties>();
-      item->SetNumberOfChildren(spec.children);
-      if (spec.hasCentroid) item->SetNotionalSolidsCentroid(ToPosition(spec.centroid));
+      item->SetNumberOfChildren(shape.children);
+      if (shape.hasCentroid) item->SetNotionalSolidsCentroid(ToPosition(shape.centroid));
       made = std::move(item);
       break;
     }
   }
-  made->SetLengthUnit(static_cast<UnitTypeEnum>(spec.unit));
+  made->SetLengthUnit(static_cast<UnitTypeEnum>(shape.unit));
   return made.release();
 }
 
@@ -86,10 +86,10 @@ std::unique_ptr<ValidationPropertiesExtensionData> MakeValidationRecord(std::siz
   return record;
 }
 
-UDAPropertyGroup* MakeLibraryGroup(const GroupSpec& spec) {
+UDAPropertyGroup* MakeLibraryGroup(const GroupSpec& shape) {
   auto group = std::make_unique<UDAPropertyGroup>();
-  group->SetName(UTF16String(spec.name.c_str()));
-  for (const AttributeSpec& a : spec.attributes) {
+  group->SetName(UTF16String(shape.name.c_str()));
+  for (const AttributeSpec& a : shape.attributes) {
     UserAttribute attribute;
     attribute.SetValueName(UTF16String(a.name.c_str()));
     switch (a.type) {
