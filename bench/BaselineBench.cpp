@@ -418,6 +418,17 @@ std::unique_ptr<plain::UdaRecord> MakeUdaRecord(std::size_t n) {
   return record;
 }
 
+// The record a Save benchmark writes: built, then read back from its own text, as in the
+// library's benchmark.
+template <class Record>
+std::unique_ptr<Record> Reloaded(std::unique_ptr<Record> built) {
+  const std::string text = SaveText(*built);
+  built.reset();
+  auto loaded = std::make_unique<Record>();
+  LoadText(text, *loaded);
+  return loaded;
+}
+
 template <class Record>
 void Save(benchmark::State& state, const Record& record) {
   {
@@ -463,7 +474,7 @@ void Load(benchmark::State& state, const std::string& text) {
 }
 
 void ValidationSave(benchmark::State& state) {
-  Save(state, *MakeValidationRecord(static_cast<std::size_t>(state.range(0))));
+  Save(state, *Reloaded(MakeValidationRecord(static_cast<std::size_t>(state.range(0)))));
 }
 
 void ValidationLoad(benchmark::State& state) {
@@ -473,7 +484,7 @@ void ValidationLoad(benchmark::State& state) {
 }
 
 void UdaSave(benchmark::State& state) {
-  Save(state, *MakeUdaRecord(static_cast<std::size_t>(state.range(0))));
+  Save(state, *Reloaded(MakeUdaRecord(static_cast<std::size_t>(state.range(0)))));
 }
 
 void UdaLoad(benchmark::State& state) {

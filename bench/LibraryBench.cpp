@@ -1,8 +1,9 @@
 // Save and Load of the library's two records over the benchmark workloads.
 //
-// Save is AsExtensionDataContent, Load is Init (without transform and unit) into a new record;
-// making and destroying the record are not timed. Each benchmark also measures one call with
-// the counting allocator and reports the text's size and hash.
+// Save is AsExtensionDataContent of a record read from its text, Load is Init (without
+// transform and unit) into a new record; making and destroying records are not timed. Each
+// benchmark also measures one call with the counting allocator and reports the text's size and
+// hash.
 //
 // Extra argument: --write-reference rewrites the reference texts in bench/reference/ from what
 // the library writes now, instead of checking them.
@@ -122,6 +123,19 @@ std::size_t EntryCount(const UDAExtensionData& record) { return record.ItemCount
 
 std::string TextOf(const ExtensionDataContent& content) { return content.Data().Value(); }
 
+// The record a Save benchmark writes: built through the API, then read back from its own text.
+// How a newly built graph lies in memory depends on the code that built it, which cannot be
+// the same in the two binaries (the host builds lists by appending, one entry at a time); a
+// graph that Load has built lies as the reading code placed it, on both sides alike.
+template <class Record>
+std::unique_ptr<Record> Reloaded(std::unique_ptr<Record> built) {
+  const ExtensionDataContent content = built->AsExtensionDataContent(kUnitMillimeter);
+  built.reset();
+  auto loaded = std::make_unique<Record>();
+  loaded->Init(content, false);
+  return loaded;
+}
+
 template <class Record>
 void Save(benchmark::State& state, const Record& record) {
   {
@@ -167,7 +181,7 @@ void Load(benchmark::State& state, const ExtensionDataContent& content) {
 }
 
 void ValidationSave(benchmark::State& state) {
-  Save(state, *MakeValidationRecord(static_cast<std::size_t>(state.range(0))));
+  Save(state, *Reloaded(MakeValidationRecord(static_cast<std::size_t>(state.range(0)))));
 }
 
 void ValidationLoad(benchmark::State& state) {
@@ -178,7 +192,7 @@ void ValidationLoad(benchmark::State& state) {
 }
 
 void UdaSave(benchmark::State& state) {
-  Save(state, *MakeUdaRecord(static_cast<std::size_t>(state.range(0))));
+  Save(state, *Reloaded(MakeUdaRecord(static_cast<std::size_t>(state.range(0)))));
 }
 
 void UdaLoad(benchmark::State& state) {
