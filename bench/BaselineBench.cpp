@@ -318,9 +318,9 @@ void LoadText(const std::string& text, Record& record) {
   archive >> record;
 }
 
-VKR::Position ToPosition(const PositionSpec& p) { return VKR::Position(p.x, p.y, p.z); }
+VKR::Position ToPosition(const PositionShape& p) { return VKR::Position(p.x, p.y, p.z); }
 
-void Fill(plain::Bounded& item, const ItemSpec& shape) {
+void Fill(plain::Bounded& item, const ItemShape& shape) {
   item.centroid.specified = shape.hasCentroid;
   if (shape.hasCentroid) item.centroid.value = ToPosition(shape.centroid);
   item.independent = shape.independent;
@@ -332,7 +332,7 @@ void SetOptional(plain::Optional<T>& optional, bool specified, const T& value) {
   if (specified) optional.value = value;
 }
 
-plain::Item* MakePlainItem(const ItemSpec& shape) {
+plain::Item* MakePlainItem(const ItemShape& shape) {
   std::unique_ptr<plain::Geom> made;
   switch (shape.kind) {
     case ItemKind::kNull:
@@ -393,12 +393,12 @@ std::unique_ptr<plain::ValidationRecord> MakeValidationRecord(std::size_t n) {
   return record;
 }
 
-plain::Group* MakePlainGroup(const GroupSpec& shape) {
+plain::Group* MakePlainGroup(const GroupShape& shape) {
   auto group = std::make_unique<plain::Group>();
   group->name = VKR::UTF16String(shape.name.c_str());
   group->attributes.resize(kAttributesPerGroup);
   for (std::size_t j = 0; j < kAttributesPerGroup; ++j) {
-    const AttributeSpec& a = shape.attributes[j];
+    const AttributeShape& a = shape.attributes[j];
     plain::Attribute& attribute = group->attributes[j];
     attribute.name = VKR::UTF16String(a.name.c_str());
     attribute.type = a.type;

@@ -22,14 +22,14 @@ using namespace VKR::STEPExtensionData;
 namespace stepext_bench {
 namespace {
 
-Position ToPosition(const PositionSpec& p) { return Position(p.x, p.y, p.z); }
+Position ToPosition(const PositionShape& p) { return Position(p.x, p.y, p.z); }
 
-void SetBounded(BoundedGeomValidationProperties& item, const ItemSpec& shape) {
+void SetBounded(BoundedGeomValidationProperties& item, const ItemShape& shape) {
   if (shape.hasCentroid) item.SetCentroid(ToPosition(shape.centroid));
   item.SetIndependentGeometry(shape.independent);
 }
 
-ValidationProperties* MakeLibraryItem(const ItemSpec& shape) {
+ValidationProperties* MakeLibraryItem(const ItemShape& shape) {
   std::unique_ptr<GeomValidationProperties> made;
   switch (shape.kind) {
     case ItemKind::kNull:
@@ -87,10 +87,10 @@ std::unique_ptr<ValidationPropertiesExtensionData> MakeValidationRecord(std::siz
   return record;
 }
 
-UDAPropertyGroup* MakeLibraryGroup(const GroupSpec& shape) {
+UDAPropertyGroup* MakeLibraryGroup(const GroupShape& shape) {
   auto group = std::make_unique<UDAPropertyGroup>();
   group->SetName(UTF16String(shape.name.c_str()));
-  for (const AttributeSpec& a : shape.attributes) {
+  for (const AttributeShape& a : shape.attributes) {
     UserAttribute attribute;
     attribute.SetValueName(UTF16String(a.name.c_str()));
     switch (a.type) {

@@ -35,14 +35,14 @@ inline bool Chance(std::size_t index, unsigned field, unsigned percent) {
   return Mix(index * 64 + field) % 100 < percent;
 }
 
-struct PositionSpec {
+struct PositionShape {
   double x = 0;
   double y = 0;
   double z = 0;
 };
 
-inline PositionSpec MakePosition(std::size_t index, unsigned field) {
-  return PositionSpec{Real(index, field), Real(index, field + 1), Real(index, field + 2)};
+inline PositionShape MakePosition(std::size_t index, unsigned field) {
+  return PositionShape{Real(index, field), Real(index, field + 1), Real(index, field + 2)};
 }
 
 // ---- validation record -------------------------------------------------------------------
@@ -50,11 +50,11 @@ inline PositionSpec MakePosition(std::size_t index, unsigned field) {
 enum class ItemKind { kNull, kCurve, kSurface, kSolid, kPoint, kBox, kAssembly };
 
 // The fields of every item class; each kind uses its own subset.
-struct ItemSpec {
+struct ItemShape {
   ItemKind kind = ItemKind::kNull;
   std::int32_t unit = 0;
   bool hasCentroid = false;  // bounded, point and assembly items
-  PositionSpec centroid;
+  PositionShape centroid;
   bool independent = false;  // bounded items
   bool hasFirst = false;     // length, surface area or volume
   double first = 0;
@@ -62,13 +62,13 @@ struct ItemSpec {
   double second = 0;
   std::uint64_t points = 0;
   int children = -1;
-  PositionSpec boxMin;
-  PositionSpec boxMax;
+  PositionShape boxMin;
+  PositionShape boxMax;
 };
 
 // Every concrete class in turn, about one entry in 30 null, about one value in five unspecified.
-inline ItemSpec MakeItem(std::size_t index) {
-  ItemSpec item;
+inline ItemShape MakeItem(std::size_t index) {
+  ItemShape item;
   if (index % 30 == 11) return item;
   static constexpr ItemKind kKinds[] = {ItemKind::kCurve, ItemKind::kSurface, ItemKind::kSolid,
                                         ItemKind::kPoint, ItemKind::kBox,     ItemKind::kAssembly};
@@ -83,10 +83,10 @@ inline ItemSpec MakeItem(std::size_t index) {
   item.second = std::abs(Real(index, 9));
   item.points = Mix(index * 64 + 10) % 100000;
   item.children = Chance(index, 11, 20) ? -1 : static_cast<int>(Mix(index * 64 + 12) % 500);
-  const PositionSpec a = MakePosition(index, 13);
-  const PositionSpec b = MakePosition(index, 16);
-  item.boxMin = PositionSpec{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-  item.boxMax = PositionSpec{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+  const PositionShape a = MakePosition(index, 13);
+  const PositionShape b = MakePosition(index, 16);
+  item.boxMin = PositionShape{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  item.boxMax = PositionShape{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
   return item;
 }
 
@@ -94,7 +94,7 @@ inline ItemSpec MakeItem(std::size_t index) {
 
 constexpr std::size_t kAttributesPerGroup = 8;
 
-struct AttributeSpec {
+struct AttributeShape {
   std::wstring name;
   std::int32_t type = 0;  // 1 string, 2 int, 3 double, 4 bool
   std::wstring text;
@@ -103,20 +103,20 @@ struct AttributeSpec {
   bool boolean = false;
 };
 
-struct GroupSpec {
+struct GroupShape {
   std::wstring name;
-  AttributeSpec attributes[kAttributesPerGroup];
+  AttributeShape attributes[kAttributesPerGroup];
 };
 
 // Eight attributes of rotating types; the strings of one group in ten are not ASCII.
-inline GroupSpec MakeGroup(std::size_t index) {
+inline GroupShape MakeGroup(std::size_t index) {
   static const wchar_t* const kNames[kAttributesPerGroup] = {
       L"Material", L"PartNumber", L"Mass", L"Purchased",
       L"Supplier", L"Revision",   L"Cost", L"Approved"};
-  GroupSpec group;
+  GroupShape group;
   group.name = L"Group " + std::to_wstring(index);
   for (std::size_t j = 0; j < kAttributesPerGroup; ++j) {
-    AttributeSpec& attribute = group.attributes[j];
+    AttributeShape& attribute = group.attributes[j];
     attribute.name = kNames[j];
     attribute.type = static_cast<std::int32_t>(1 + (index + j) % 4);
     const auto field = static_cast<unsigned>(j);
