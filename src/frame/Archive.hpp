@@ -11,6 +11,10 @@
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
 #include <cstddef>
 #include <istream>
@@ -100,6 +104,26 @@ private:
   unsigned int m_nextObjectId = 0;
   PointerFrame* m_pointer = nullptr;
 };
+
+// Loads a std::vector for the reader, found by argument-dependent lookup in place of Boost's own
+// load, which reserves and fills the whole count before the first element is read. Here the
+// vector grows only as elements arrive, so a forged count costs nothing beyond the elements the
+// text really holds. The text read is the same: count, item version from library version 4 on,
+// then each element.
+template <class U, class Allocator>
+void load(ArchiveReader& archive, std::vector<U, Allocator>& list, unsigned int /*version*/) {
+  boost::serialization::collection_size_type count;
+  archive >> boost::serialization::make_nvp("count", count);
+  if (boost::serialization::library_version_type(3) < archive.get_library_version()) {
+    boost::serialization::item_version_type itemVersion(0);
+    archive >> boost::serialization::make_nvp("item_version", itemVersion);
+  }
+  list.clear();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    list.emplace_back();
+    archive >> boost::serialization::make_nvp("item", list.back());
+  }
+}
 
 }  // namespace detail
 }  // namespace STEPExtensionData

@@ -107,6 +107,48 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"StringValueLengthAboveText", Kind::kUda, kValueHead, "200", "3", " abc"}),
     [](const ::testing::TestParamInfo<Forged>& info) { return std::string(info.param.name); });
 
+// A text of about `mebibytes` MiB whose attribute count is the largest that the count's bound
+// (every element takes at least two characters) lets through: the padding holds no attribute,
+// so nothing justifies memory beyond a small multiple of the text. With count "0" instead, the
+// same padding follows an empty group and the text loads.
+std::string MaxCountText(std::size_t mebibytes, bool honest) {
+  const std::string head =
+      "22 serialization::archive 16 0 0 1 1 0\n0 0 0 1 0 3 1 0\n1 0 0 3 grp 0 0 0 0 ";
+  const std::string pad(mebibytes << 20, ' ');
+  const std::string count = honest ? "0" : std::to_string((pad.size() + 10) / 2 - 8);
+  return head + count + " 0" + pad + "x";
+}
+
+class BoundedMemoryLarge : public ::testing::TestWithParam<std::size_t> {};
+
+// The group read holds no attribute, so whatever the load allocates, kept by the record or not,
+// stays within four times the text.
+TEST_P(BoundedMemoryLarge, MaxCountStaysWithinFourTimesTheText) {
+  for (const bool honest : {false, true}) {
+    SCOPED_TRACE(honest ? "honest" : "forged");
+    const std::string text = MaxCountText(GetParam(), honest);
+    UDAExtensionData record;
+    const ExtensionDataContent content = stepext_test::MakeContent(record, text);
+    const stepext_alloc::PeakProbe probe;
+    bool loaded = false;
+    try {
+      record.Init(content, false);
+      loaded = true;
+    } catch (const boost::archive::archive_exception&) {
+    }
+    EXPECT_LE(probe.PeakAbove(), 4 * text.size());
+    EXPECT_EQ(loaded, honest);
+    ASSERT_EQ(record.ItemCount(), 1u);
+    // The forged group keeps at most the attribute whose reading failed.
+    EXPECT_LE(record.ItemAt(0)->ItemCount(), honest ? 0u : 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mebibytes, BoundedMemoryLarge, ::testing::Values(1, 16),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::to_string(info.param) + "MiB";
+                         });
+
 // The probe sees the library's allocations, so the bound above is not met by counting nothing.
 TEST(BoundedMemoryProbe, SeesTheAllocationsOfALoad) {
   UDAExtensionData record;
