@@ -37,9 +37,23 @@ struct GroupingPunct : std::numpunct<char> {
 
 }  // namespace
 
+// One assembly with 7 children. Up to library version 3 a list has no item version after its
+// count, so the body differs by version and only a reader that takes the header's version reads it.
 TEST(ArchiveHeader, EveryVersionUpToSixteenLoads) {
   for (int version = 0; version <= 16; ++version) {
     SCOPED_TRACE(version);
+    const std::string itemVersion = version <= 3 ? "" : "0 ";
+    const std::string text = "22 serialization::archive " + std::to_string(version) +
+                             " 0 0 1 1 0\n0 0 0 1 " + itemVersion +
+                             "4 47 STEPExtensionData::AssemblyValidationProperties 0 0 0 0 1 0\n"
+                             "1 0 7 0";
+    ValidationPropertiesExtensionData record;
+    ASSERT_EQ(ErrorOf([&] { stepext_test::LoadText(record, text); }), "");
+    ASSERT_EQ(record.Size(), 1u);
+    const auto* assembly =
+        dynamic_cast<const AssemblyValidationProperties*>(record.ValidationPropertiesAt(0));
+    ASSERT_NE(assembly, nullptr);
+    EXPECT_EQ(assembly->NumberOfChildren(), 7);
     EXPECT_EQ(LoadError(WithVersion(std::to_string(version))), "");
   }
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/extended_type_info_typeid.hpp>
+#include <boost/serialization/singleton.hpp>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -24,10 +27,12 @@ const std::string kHeader = "22 serialization::archive 16 ";
 const std::string kAssemblyKey = "47 STEPExtensionData::AssemblyValidationProperties";
 
 enum class Kind { kValidation, kUda };
-enum class Outcome { kLoads, kRefused };
+// kBroken: anything but a clean load or an archive_exception, or a loaded record whose saved text
+// does not load back to the same text.
+enum class Outcome { kLoads, kRefused, kBroken };
 
-// Loads text into a record that already holds an item, then checks the record stays usable.
-// Returns the outcome and fails the test on anything but an archive_exception.
+// Loads text into a record, then checks the record stays usable: it can be read, transformed,
+// saved and destroyed, and what loaded saves to a text that loads again to the same text.
 template <class Record>
 Outcome LoadAndExercise(const std::string& text, std::string* error = nullptr) {
   Record record;
@@ -39,17 +44,21 @@ Outcome LoadAndExercise(const std::string& text, std::string* error = nullptr) {
     if (error) *error = e.what();
   } catch (const std::exception& e) {
     ADD_FAILURE() << "not an archive error: " << e.what() << "\nfor text: " << text;
-    return Outcome::kRefused;
+    return Outcome::kBroken;
   }
   stepext_test::Exercise(record);
   record.TransformBy(Transf::Translation(1, 2, 3));
   record.SetLengthUnit(kUnitMeter);
   const std::string saved = stepext_test::SaveText(record);
   if (outcome == Outcome::kLoads) {
-    // What loaded must save to a text that loads again to the same text.
     Record again;
-    stepext_test::LoadText(again, saved);
-    EXPECT_EQ(stepext_test::SaveText(again), saved) << "for text: " << text;
+    const std::string reloadError =
+        stepext_test::ErrorOf([&] { stepext_test::LoadText(again, saved); });
+    if (!reloadError.empty() || stepext_test::SaveText(again) != saved) {
+      ADD_FAILURE() << "loaded, but does not reload unchanged (" << reloadError
+                    << ")\nfor text: " << text;
+      return Outcome::kBroken;
+    }
   }
   return outcome;
 }
@@ -138,11 +147,21 @@ std::vector<Sample> Samples() {
   return samples;
 }
 
+// A text built to reach one check of the reader, and the reason that check gives; "" for the
+// texts that must load.
 struct Crafted {
   const char* attack;
   Kind kind;
   std::string text;
-  Outcome outcome;
+  const char* reason;
+};
+
+// A class exported in this process that is no validation item: its key is known to the type
+// registry, but no pointer of a record may hold it.
+struct ForeignExported {
+  virtual ~ForeignExported() = default;
+  template <class Archive>
+  void serialize(Archive& /*archive*/, unsigned int /*version*/) {}
 };
 
 const std::string kUdaGroupStart = kHeader + "0 0 1 1 0\n0 0 0 1 0 ";
@@ -150,84 +169,106 @@ const std::string kValidationItemStart = kHeader + "0 0 1 1 0\n0 0 0 1 0 ";
 
 }  // namespace
 
+BOOST_CLASS_EXPORT_KEY2(ForeignExported, "ForeignExported")
+
 TEST(HostileText, CraftedAttacksAreRefused) {
+  // Registers the foreign key with the type registry, as any other library of the process could.
+  static_cast<void>(boost::serialization::singleton<
+                    boost::serialization::extended_type_info_typeid<ForeignExported>>::
+                        get_const_instance());
+  ASSERT_NE(boost::serialization::extended_type_info::find("ForeignExported"), nullptr);
+  const char* const kClassId = "unregistered class - class id does not fit the pointer";
+  const char* const kTracking = "input stream error-tracking flag does not match the class";
+  const char* const kObjectId = "input stream error-object id out of sequence";
+  const char* const kCount = "input stream error-element count exceeds the data left";
+  const char* const kString = "input stream error-a string runs past the end of the data";
   const std::vector<Crafted> cases = {
       // Class ids outside the archive's class table.
-      {"list class id -2", Kind::kValidation, kHeader + "0 0 -2 1 0\n0 0 0 0 0", Outcome::kRefused},
-      {"item class id -2", Kind::kValidation, kValidationItemStart + "-2 1 0\n1",
-       Outcome::kRefused},
-      {"item class id -32768", Kind::kValidation, kValidationItemStart + "-32768",
-       Outcome::kRefused},
+      {"list class id -2", Kind::kValidation, kHeader + "0 0 -2 1 0\n0 0 0 0 0", kClassId},
+      {"item class id -2", Kind::kValidation, kValidationItemStart + "-2 1 0\n1", kClassId},
+      {"item class id -32768", Kind::kValidation, kValidationItemStart + "-32768", kClassId},
       {"group class id -3", Kind::kUda, kUdaGroupStart + "-3 1 0\n1 0 0 1 G 0 0 0 0 0 0",
-       Outcome::kRefused},
+       kClassId},
       // New class ids on pointers whose class is not polymorphic.
-      {"list class id new", Kind::kValidation, kHeader + "0 0 2 1 0\n0 0 0 0 0", Outcome::kRefused},
-      {"list class id far", Kind::kValidation, kHeader + "0 0 300 1 0\n0 0 0 0 0",
-       Outcome::kRefused},
+      {"list class id new", Kind::kValidation, kHeader + "0 0 2 1 0\n0 0 0 0 0", kClassId},
+      {"list class id far", Kind::kValidation, kHeader + "0 0 300 1 0\n0 0 0 0 0", kClassId},
       {"group class id new", Kind::kUda, kUdaGroupStart + "4 1 0\n1 0 0 1 G 0 0 0 0 0 0",
-       Outcome::kRefused},
+       kClassId},
       {"item class id beyond new", Kind::kValidation,
-       kValidationItemStart + "9 " + kAssemblyKey + " 0 0 0 0 1 0\n1 0 -1 0", Outcome::kRefused},
+       kValidationItemStart + "9 " + kAssemblyKey + " 0 0 0 0 1 0\n1 0 -1 0", kClassId},
       // Known classes that do not belong in the slot.
       {"item is the list class", Kind::kValidation, kValidationItemStart + "1\n1 0 0 0 0",
-       Outcome::kRefused},
+       kClassId},
       {"item is the vector base", Kind::kValidation, kValidationItemStart + "2 0 0 0 0",
-       Outcome::kRefused},
+       kClassId},
       {"item is the bare root class", Kind::kValidation, kValidationItemStart + "3 1 0\n1",
-       Outcome::kRefused},
-      {"item is the record", Kind::kValidation, kValidationItemStart + "0", Outcome::kRefused},
-      {"group is the list class", Kind::kUda, kUdaGroupStart + "1\n1 0 0 0 0", Outcome::kRefused},
-      {"group is the record", Kind::kUda, kUdaGroupStart + "0 0 0", Outcome::kRefused},
+       kClassId},
+      {"item is the record", Kind::kValidation, kValidationItemStart + "0", kClassId},
+      {"group is the list class", Kind::kUda, kUdaGroupStart + "1\n1 0 0 0 0", kClassId},
+      {"group is the record", Kind::kUda, kUdaGroupStart + "0 0 0", kClassId},
       // Export keys.
       {"unknown key", Kind::kValidation, kValidationItemStart + "4 5 Bogus 0 0 0 0 1 0\n1 0 -1 0",
-       Outcome::kRefused},
-      {"key of no class", Kind::kValidation, kValidationItemStart + "4 0  0 0", Outcome::kRefused},
+       "unregistered class - Bogus"},
+      {"key of no class", Kind::kValidation, kValidationItemStart + "4 0  0 0",
+       "unregistered class - "},
+      {"key of a class exported here that is no item", Kind::kValidation,
+       kValidationItemStart + "4 15 ForeignExported 0 0 0 0 1 0\n1 0 -1 0",
+       "unregistered class - ForeignExported"},
       {"key too long", Kind::kValidation,
-       kValidationItemStart + "4 200 " + std::string(200, 'K') + " 0 0", Outcome::kRefused},
+       kValidationItemStart + "4 200 " + std::string(200, 'K') + " 0 0", "class name too long"},
+      // The first item brings in classes 4 and 5, so 6 is the next new id and its key names a
+      // class the archive already numbered.
       {"key of a class met before", Kind::kValidation,
        kValidationItemStart.substr(0, kValidationItemStart.size() - 4) + "2 0 4 " + kAssemblyKey +
-           " 0 0 0 0 1 0\n1 0 -1 0 5 " + kAssemblyKey + " 0 0 0 -1 0",
-       Outcome::kRefused},
+           " 0 0 0 0 1 0\n1 0 -1 0 6 " + kAssemblyKey + " 0 0 0 -1 0",
+       "unregistered class - STEPExtensionData::AssemblyValidationProperties"},
       // One object in two slots.
       {"item tracked although never tracked", Kind::kValidation,
-       kValidationItemStart + "4 " + kAssemblyKey + " 1 0\n1 0 0 1 0\n2 0 -1 0", Outcome::kRefused},
-      {"list not tracked", Kind::kValidation, kHeader + "0 0 1 0 0 0 0 0 0", Outcome::kRefused},
-      {"record tracked", Kind::kValidation, kHeader + "1 0\n0 1 1 0\n1 0 0 0 0", Outcome::kRefused},
+       kValidationItemStart + "4 " + kAssemblyKey + " 1 0\n1 0 0 1 0\n2 0 -1 0", kTracking},
+      {"list not tracked", Kind::kValidation, kHeader + "0 0 1 0 0 0 0 0 0", kTracking},
+      {"record tracked", Kind::kValidation, kHeader + "1 0\n0 1 1 0\n1 0 0 0 0", kTracking},
       {"group referenced twice", Kind::kUda,
-       kHeader + "0 0 1 1 0\n0 0 0 2 0 3 1 0\n1 0 0 1 G 0 0 0 0 0 0 3\n1", Outcome::kRefused},
+       kHeader + "0 0 1 1 0\n0 0 0 2 0 3 1 0\n1 0 0 1 G 0 0 0 0 0 0 3\n1", kObjectId},
       {"group object id forward", Kind::kUda, kUdaGroupStart + "3 1 0\n7 0 0 1 G 0 0 0 0 0 0",
-       Outcome::kRefused},
+       kObjectId},
       {"list refers to the record", Kind::kValidation,
-       kHeader + "0 0 1 1 0\n0 0 0 1 0 4 " + kAssemblyKey + " 0 0 0 0 1 0\n0 0 -1 0",
-       Outcome::kRefused},
-      // Counts and lengths far beyond the text.
+       kHeader + "0 0 1 1 0\n0 0 0 1 0 4 " + kAssemblyKey + " 0 0 0 0 1 0\n0 0 -1 0", kObjectId},
+      // Counts and lengths beyond the text. Three nulls take six characters with their
+      // separators, so a count of 7 is one more than the text can hold.
+      {"item count one above the text", Kind::kValidation,
+       kHeader + "0 0 1 1 0\n0 0 0 7 0 -1 -1 -1", kCount},
+      {"item count at the bound", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 6 0 -1 -1 -1",
+       "input stream error"},
       {"item count forged", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 1000000000000 0",
-       Outcome::kRefused},
+       kCount},
       {"item count max", Kind::kValidation, kHeader + "0 0 1 1 0\n0 0 0 18446744073709551615 0",
-       Outcome::kRefused},
+       kCount},
       {"attribute count forged", Kind::kUda,
-       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 4000000000 0", Outcome::kRefused},
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 4000000000 0", kCount},
       {"group name length forged", Kind::kUda, kUdaGroupStart + "3 1 0\n1 0 0 1000000000000000 G",
-       Outcome::kRefused},
+       kString},
       {"string value runs past the end", Kind::kUda,
-       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 10 abc", Outcome::kRefused},
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 10 abc", kString},
       {"string value cut after its length", Kind::kUda,
-       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 3", Outcome::kRefused},
-      // Still valid: other class versions, a null list, text after the record.
+       kUdaGroupStart + "3 1 0\n1 0 0 1 G 0 0 0 0 1 0 0 0 1 A 1 3", kString},
+      // Still valid: other class versions, a null list, text after the record, the count edge.
       {"class versions other than 0", Kind::kValidation,
-       kHeader + "0 7 1 1 3\n0 0 9 1 0 4 " + kAssemblyKey + " 0 2 0 5 1 4\n1 0 -1 0",
-       Outcome::kLoads},
-      {"null list", Kind::kValidation, kHeader + "0 0 -1", Outcome::kLoads},
-      {"null group list", Kind::kUda, kHeader + "0 0 -1", Outcome::kLoads},
-      {"trailing text", Kind::kUda, kHeader + "0 0 1 1 0\n0 0 0 0 0 and more", Outcome::kLoads},
+       kHeader + "0 7 1 1 3\n0 0 9 1 0 4 " + kAssemblyKey + " 0 2 0 5 1 4\n1 0 -1 0", ""},
+      {"library version 3, whose lists have no item version", Kind::kValidation,
+       "22 serialization::archive 3 0 0 1 1 0\n0 0 0 1 4 " + kAssemblyKey + " 0 0 0 0 1 0\n1 0 7 0",
+       ""},
+      {"null list", Kind::kValidation, kHeader + "0 0 -1", ""},
+      {"null group list", Kind::kUda, kHeader + "0 0 -1", ""},
+      {"trailing text", Kind::kUda, kHeader + "0 0 1 1 0\n0 0 0 0 0 and more", ""},
+      {"item count at the edge of the text", Kind::kValidation,
+       kHeader + "0 0 1 1 0\n0 0 0 3 0 -1 -1 -1", ""},
   };
   for (const Crafted& c : cases) {
     SCOPED_TRACE(c.attack);
     std::string error;
-    EXPECT_EQ(Load(c.kind, c.text, &error), c.outcome) << c.text;
-    if (c.outcome == Outcome::kRefused) {
-      EXPECT_FALSE(error.empty());
-    }
+    const Outcome expected = *c.reason == '\0' ? Outcome::kLoads : Outcome::kRefused;
+    EXPECT_EQ(Load(c.kind, c.text, &error), expected) << c.text;
+    EXPECT_EQ(error, c.reason) << c.text;
   }
 }
 
@@ -238,11 +279,28 @@ TEST(HostileText, SamplesLoad) {
   }
 }
 
+// Where the last token of a text starts: the record needs every token before it.
+std::size_t LastTokenStart(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(" \n");
+  if (end == std::string::npos) return 0;
+  const std::size_t space = text.find_last_of(" \n", end);
+  return space == std::string::npos ? 0 : space + 1;
+}
+
+// A text cut before its last token lacks a value and is refused; a cut inside or after the last
+// token may still read as a complete record, which then saves and reloads unchanged.
 TEST(HostileText, EveryTruncationIsRefusedOrComplete) {
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.name);
+    const std::size_t lastToken = LastTokenStart(sample.text);
+    ASSERT_GT(lastToken, 0u);
     for (std::size_t length = 0; length < sample.text.size(); ++length) {
-      Load(sample.kind, sample.text.substr(0, length));
+      const Outcome outcome = Load(sample.kind, sample.text.substr(0, length));
+      if (length <= lastToken) {
+        EXPECT_EQ(outcome, Outcome::kRefused) << "cut at " << length;
+      } else {
+        EXPECT_NE(outcome, Outcome::kBroken) << "cut at " << length;
+      }
     }
   }
 }
@@ -268,7 +326,7 @@ TEST(HostileText, EveryTokenReplaced) {
       for (const std::string& replacement : replacements) {
         std::string text = sample.text;
         text.replace(start, length, replacement);
-        Load(sample.kind, text);
+        EXPECT_NE(Load(sample.kind, text), Outcome::kBroken) << text;
       }
     }
   }
