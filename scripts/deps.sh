@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   nlohmann-json3-dev
   libcli11-dev
+  libocct-data-exchange-dev libocct-modeling-algorithms-dev libtbb-dev
   "$@"
 )
 

@@ -1,0 +1,76 @@
+#pragma once
+// Reads the geometric and assembly validation properties and the user-defined attributes of an
+// ISO 10303-21 (STEP) file into the library's records, one entry per object the properties
+// are attached to.
+//
+// Reading never prints anything. The Part 21 text is parsed by Open CASCADE Technology; the
+// first read removes the stream printers of its default messenger, which would otherwise
+// write the parser's messages to stdout.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "STEPExtensionData/STEP/Export.hpp"
+#include "STEPExtensionData/UDAExtensionData.hpp"
+#include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+
+namespace VKR {
+namespace STEPExtensionData {
+namespace STEP {
+
+// A file that cannot be read at all: not Part 21, truncated, empty, binary, a directory,
+// unreadable. The message is one line.
+class STEPREADER_EXPORT ReadError : public std::runtime_error {
+public:
+  explicit ReadError(const std::string& message);
+  ~ReadError() override;
+};
+
+// Something that was skipped, converted or could not be resolved. entity is the instance
+// number (#N) of the property definition concerned, or 0 for the file as a whole.
+struct Diagnostic {
+  long entity = 0;
+  std::string message;
+};
+
+// One item of an 'attribute validation property': the kind of attribute it counts and the count.
+struct AttributeCount {
+  std::string name;
+  long long count = 0;
+};
+
+// An object that properties are attached to.
+struct Target {
+  long entity = 0;          // instance number of the object (#N)
+  std::string entityType;   // upper-case Part 21 name; "(A B C)" for a complex instance
+  std::optional<std::string> name;     // the object's own name, where it has a non-empty one
+  std::optional<std::string> product;  // the name of the product it leads to, if any
+  // Null where the object has no validation property or no attribute.
+  std::unique_ptr<ValidationPropertiesExtensionData> validation;
+  std::unique_ptr<UDAExtensionData> uda;
+  // The counts of its attribute validation properties; empty optional when it has none.
+  std::optional<std::vector<AttributeCount>> attributeValidation;
+  std::vector<Diagnostic> diagnostics;
+};
+
+struct ReadResult {
+  std::vector<std::string> schema;  // the FILE_SCHEMA strings
+  std::vector<Target> targets;      // by increasing instance number
+  // Definitions whose object cannot be resolved, and definitions of kinds that are not read.
+  std::vector<Diagnostic> diagnostics;
+};
+
+// Strings (names, products, messages) are UTF-8. Both throw ReadError for a file that cannot
+// be read and std::bad_alloc when memory runs out; anything wrong inside one property is a
+// diagnostic instead.
+STEPREADER_EXPORT ReadResult ReadFile(const std::string& path);
+STEPREADER_EXPORT ReadResult ReadBuffer(const char* data, std::size_t size);
+
+}  // namespace STEP
+}  // namespace STEPExtensionData
+}  // namespace VKR

@@ -1,0 +1,115 @@
+// Reading a file: checks that make a clear error of what is not a Part 21 file, then the
+// mapping of property definitions onto the records of their targets.
+
+#include "STEPExtensionData/STEP/StepReader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <sstream>
+
+#include "PropertyMapper.hpp"
+#include "RawModel.hpp"
+
+namespace VKR {
+namespace STEPExtensionData {
+namespace STEP {
+
+ReadError::ReadError(const std::string& message) : std::runtime_error(message) {}
+ReadError::~ReadError() = default;
+
+namespace {
+
+// Part 21 text is 7-bit; a NUL or most other control bytes mean binary data.
+bool LooksBinary(const char* data, std::size_t size) {
+  const std::size_t probe = std::min<std::size_t>(size, 65536);
+  for (std::size_t i = 0; i < probe; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')) return true;
+  }
+  return false;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The first characters after blanks and comments (and a UTF-8 byte order mark).
+std::size_t SkipLeading(const char* data, std::size_t size) {
+  std::size_t i = 0;
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) i = 3;
+  while (i < size) {
+    if (IsSpace(data[i])) {
+      ++i;
+    } else if (i + 1 < size && data[i] == '/' && data[i + 1] == '*') {
+      const char* end = nullptr;
+      for (std::size_t j = i + 2; j + 1 < size; ++j) {
+        if (data[j] == '*' && data[j + 1] == '/') {
+          end = data + j + 2;
+          break;
+        }
+      }
+      if (end == nullptr) return size;
+      i = static_cast<std::size_t>(end - data);
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+bool EndsWithTerminator(const char* data, std::size_t size) {
+  static const char kEnd[] = "END-ISO-10303-21;";
+  const std::size_t length = sizeof(kEnd) - 1;
+  std::size_t end = size;
+  while (end > 0 && IsSpace(data[end - 1])) --end;
+  return end >= length && std::memcmp(data + end - length, kEnd, length) == 0;
+}
+
+ReadResult ReadText(const char* data, std::size_t size) {
+  if (size == 0) throw ReadError("empty file");
+  if (LooksBinary(data, size)) throw ReadError("binary data, not a Part 21 file");
+  static const char kStart[] = "ISO-10303-21;";
+  const std::size_t start = SkipLeading(data, size);
+  if (size - start < sizeof(kStart) - 1 ||
+      std::memcmp(data + start, kStart, sizeof(kStart) - 1) != 0) {
+    throw ReadError("not a Part 21 file (it does not start with ISO-10303-21;)");
+  }
+  if (!EndsWithTerminator(data, size)) {
+    throw ReadError("truncated Part 21 file (no END-ISO-10303-21; at its end)");
+  }
+  const Handle(StepData_StepModel) model = detail::ParseModel(data, size);
+  ReadResult result;
+  result.schema = detail::Schema(model);
+  detail::MapProperties(model, result);
+  return result;
+}
+
+}  // namespace
+
+ReadResult ReadBuffer(const char* data, std::size_t size) {
+  if (data == nullptr && size != 0) throw ReadError("no data");
+  return ReadText(data == nullptr ? "" : data, size);
+}
+
+ReadResult ReadFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw ReadError("is a directory");
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) {
+    const int code = errno;
+    throw ReadError(std::string("cannot open: ") +
+                    (code != 0 ? std::strerror(code) : "unknown error"));
+  }
+  std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  if (stream.bad()) throw ReadError("read error");
+  return ReadText(text.data(), text.size());
+}
+
+}  // namespace STEP
+}  // namespace STEPExtensionData
+}  // namespace VKR
