@@ -16,6 +16,7 @@
 #include <boost/serialization/library_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
+#include <algorithm>
 #include <cstddef>
 #include <istream>
 #include <ostream>
@@ -65,6 +66,9 @@ public:
   using Base::load;
   void load(std::string& text);
 
+  // Characters of the text not read yet.
+  std::size_t Remaining();
+
   template <class T>
   void load_override(T& value) {
     Base::load_override(value);
@@ -93,7 +97,6 @@ private:
   };
 
   void ReadHeader();
-  std::size_t Remaining();
   std::ptrdiff_t NoteClass(const Serializer& serializer);
   std::ptrdiff_t FindClass(const Serializer& serializer) const;
 
@@ -107,9 +110,9 @@ private:
 
 // Loads a std::vector for the reader, found by argument-dependent lookup in place of Boost's own
 // load, which reserves and fills the whole count before the first element is read. Here the
-// vector grows only as elements arrive, so a forged count costs nothing beyond the elements the
-// text really holds. The text read is the same: count, item version from library version 4 on,
-// then each element.
+// vector reserves no more than the bytes left in the text and grows only as elements arrive, so
+// a forged count costs nothing beyond the elements the text really holds. The text read is the
+// same: count, item version from library version 4 on, then each element.
 template <class U, class Allocator>
 void load(ArchiveReader& archive, std::vector<U, Allocator>& list, unsigned int /*version*/) {
   boost::serialization::collection_size_type count;
@@ -119,7 +122,9 @@ void load(ArchiveReader& archive, std::vector<U, Allocator>& list, unsigned int 
     archive >> boost::serialization::make_nvp("item_version", itemVersion);
   }
   list.clear();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+  const std::size_t claimed = count;
+  list.reserve(std::min(claimed, archive.Remaining() / sizeof(U)));
+  for (std::size_t i = 0; i < claimed; ++i) {
     list.emplace_back();
     archive >> boost::serialization::make_nvp("item", list.back());
   }
