@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed, plus any named as arguments
-# (the fuzz build asks for clang that way). As root, installs what is missing; otherwise
-# prints the apt-get line to run and fails.
+# (the fuzz build asks for clang that way, scripts/coverage.sh for gcovr). As root, installs what
+# is missing; otherwise prints the apt-get line to run and fails.
 set -euo pipefail
 
 packages=(
