@@ -6,30 +6,18 @@
 #include <boost/serialization/tracking.hpp>
 
 #include "STEPExtensionData/ValidationProperties.hpp"
+#include "validation/ItemClasses.hpp"
 
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::CurveGeomValidationProperties,
-                        "STEPExtensionData::CurveGeomValidationProperties")
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::SurfaceGeomValidationProperties,
-                        "STEPExtensionData::SurfaceGeomValidationProperties")
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::SolidGeomValidationProperties,
-                        "STEPExtensionData::SolidGeomValidationProperties")
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::PointGeomValidationProperties,
-                        "STEPExtensionData::PointGeomValidationProperties")
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::BoundingBoxValidationProperties,
-                        "STEPExtensionData::BoundingBoxValidationProperties")
-BOOST_CLASS_EXPORT_KEY2(VKR::STEPExtensionData::AssemblyValidationProperties,
-                        "STEPExtensionData::AssemblyValidationProperties")
+// The traits of one item class, Class fully qualified: its export key, and no tracking, since
+// items are written in full wherever they occur.
+#define STEPEXT_VALIDATION_ITEM_TRAITS(Class, key) \
+  BOOST_CLASS_EXPORT_KEY2(Class, key)              \
+  BOOST_CLASS_TRACKING(Class, boost::serialization::track_never)
 
-// Items are written in full wherever they occur.
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::CurveGeomValidationProperties,
-                     boost::serialization::track_never)
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::SurfaceGeomValidationProperties,
-                     boost::serialization::track_never)
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::SolidGeomValidationProperties,
-                     boost::serialization::track_never)
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::PointGeomValidationProperties,
-                     boost::serialization::track_never)
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::BoundingBoxValidationProperties,
-                     boost::serialization::track_never)
-BOOST_CLASS_TRACKING(VKR::STEPExtensionData::AssemblyValidationProperties,
-                     boost::serialization::track_never)
+#define STEPEXT_LIBRARY_ITEM_TRAITS(Class)                                  \
+  STEPEXT_VALIDATION_ITEM_TRAITS(VKR::STEPExtensionData::Class, \
+                                 "STEPExtensionData::" #Class)
+
+STEPEXT_VALIDATION_ITEM_CLASSES(STEPEXT_LIBRARY_ITEM_TRAITS)
+
+#undef STEPEXT_LIBRARY_ITEM_TRAITS
