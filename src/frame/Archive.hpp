@@ -84,14 +84,16 @@ private:
     const Serializer* serializer;
     bool preambleRead;
   };
+  // What a pointer being loaded may read next: its class id, the export key of a new class,
+  // or the rest (class preamble, object id, body), which other hooks check.
+  enum class PointerStep { kClassId, kClassName, kRest };
   // What the pointer being loaded has shown so far.
   struct PointerFrame {
     void** slot;
     const PointerSerializer* staticSerializer;
     Finder finder;
     std::ptrdiff_t staticClass;
-    bool expectClassId;
-    bool expectClassName;
+    PointerStep next;
     bool constructed;
     const boost::serialization::extended_type_info* constructedType;
   };

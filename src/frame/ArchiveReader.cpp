@@ -1,3 +1,23 @@
+// How the archive reads one pointer, and which hook checks each step:
+//
+//   1. class id          load_override(class_id_type): -1 is null; a polymorphic slot takes the
+//                        next new id (its export key follows) or the id of a known class it may
+//                        hold; any other slot only its own class's id.
+//   2. class name        load_override(class_name_type): only after a new id; the key must name
+//                        a registered class that the slot may hold, with a reader for this
+//                        archive, not numbered before in this archive.
+//   3. tracking, version load_override(tracking_type): only for a class whose preamble is due
+//                        (first met as a pointer target, or as an object via load_object); the
+//                        flag must be the class's own. The version is taken as Boost reads it.
+//   4. object id         load_override(object_id_type): tracked classes only; ids are new and in
+//                        order, never a reference back to an earlier object.
+//   5. body              load_object for the object and each of its base parts; collections
+//                        bound their counts in load_override(collection_size_type), strings
+//                        their lengths in load(std::string&).
+//
+// load_pointer wraps the whole and, when any step throws, leaves the slot as it was or holding
+// the object that was constructed, seen through the slot's class.
+
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
@@ -108,10 +128,13 @@ const ArchiveReader::PointerSerializer* ArchiveReader::load_pointer(
   if (staticSerializer == nullptr) {
     Refuse(archive_exception::unregistered_class, "pointer to an abstract class");
   }
-  PointerFrame frame{&slot,  staticSerializer,
-                     finder, FindClass(staticSerializer->get_basic_serializer()),
-                     true,   false,
-                     false,  nullptr};
+  PointerFrame frame{&slot,
+                     staticSerializer,
+                     finder,
+                     FindClass(staticSerializer->get_basic_serializer()),
+                     PointerStep::kClassId,
+                     false,
+                     nullptr};
   PointerFrame* const outer = m_pointer;
   m_pointer = &frame;
   void* const before = slot;
@@ -156,16 +179,16 @@ void ArchiveReader::load(std::string& text) {
 void ArchiveReader::load_override(boost::archive::class_id_type& classId) {
   Base::load_override(classId);
   PointerFrame* const frame = m_pointer;
-  if (frame == nullptr || !frame->expectClassId) {
+  if (frame == nullptr || frame->next != PointerStep::kClassId) {
     Refuse(archive_exception::input_stream_error, "a class id where none belongs");
   }
-  frame->expectClassId = false;
+  frame->next = PointerStep::kRest;
   const int id = classId;
   if (id == -1) return;  // null pointer
   const auto known = static_cast<std::ptrdiff_t>(m_classes.size());
   if (frame->staticSerializer->get_basic_serializer().is_polymorphic()) {
     if (id == known) {
-      frame->expectClassName = true;  // a class new to this archive: its export key follows
+      frame->next = PointerStep::kClassName;  // a class new to this archive: its key follows
       return;
     }
     // A class met before, as an earlier item or as a base part of one, is named by its id alone.
@@ -185,10 +208,10 @@ void ArchiveReader::load_override(boost::archive::class_id_type& classId) {
 void ArchiveReader::load_override(boost::archive::class_name_type& className) {
   Base::load_override(className);
   PointerFrame* const frame = m_pointer;
-  if (frame == nullptr || !frame->expectClassName) {
+  if (frame == nullptr || frame->next != PointerStep::kClassName) {
     Refuse(archive_exception::input_stream_error, "a class name where none belongs");
   }
-  frame->expectClassName = false;
+  frame->next = PointerStep::kRest;
   const char* const key = className;
   const boost::serialization::extended_type_info* const type =
       boost::serialization::extended_type_info::find(key);
