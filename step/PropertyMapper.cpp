@@ -221,9 +221,9 @@ ItemValue ReadItem(const View& item) {
   value.name = item.Text(1).value_or("");
   if (type == "CARTESIAN_POINT") {
     const View coordinates = item.Sub(2);
-    double xyz[3] = {0, 0, 0};
+    double xyz[3] = {0, 0, 0};  // validation properties are of 3D geometry
     const int count = coordinates.Count();
-    bool ok = count == 2 || count == 3;
+    bool ok = count == 3;
     for (int i = 1; ok && i <= count; ++i) {
       const std::optional<double> coordinate = coordinates.Number(i);
       ok = coordinate.has_value();
@@ -384,10 +384,13 @@ private:
       form = Form::kSingle;
     } else if (lname == "attribute validation property") {
       form = Form::kCounts;
-    } else if (lname.size() > 20 && lname.compare(lname.size() - 20, 20, " validation property") == 0) {
+    } else if ((lname.size() > 20 && lname.compare(lname.size() - 20, 20, " validation property") == 0) ||
+               lname == "semantic text") {
+      // Other validation kinds, and the semantic text of PMI, are not attributes.
       FileDiagnostic(label, Quoted(name) + " is not read; skipped");
       return;
-    } else if (!name.empty() && ldescription.empty() && !target.IsNull() && IsProductDefinition(target) &&
+    } else if (!name.empty() && ldescription.empty() && !target.IsNull() &&
+               (IsProductDefinition(target) || target.Type() == "SHAPE_ASPECT") &&
                used.size() == 1 && !used[0].representation.IsNull() &&
                used[0].representation.Sub(2).Count() == 1 &&
                IsValueItem(used[0].representation.Sub(2).Ref(1))) {
@@ -502,9 +505,24 @@ private:
     const double expected = std::pow(*context.metres, power);
     if (Near(scale->factor, expected)) return value.number;
     const double converted = value.number * (scale->factor / expected);
+    if (!std::isfinite(converted)) {
+      diagnose(Describe(value) + ": its value overflows in the length unit of the representation's context; skipped");
+      return std::nullopt;
+    }
     diagnose(Describe(value) + ": converted from its unit " + Ref(value.unit.Label()) +
              " into the length unit of the representation's context");
     return converted;
+  }
+
+  // Two corners in the order they are written; min and max are taken per coordinate.
+  static std::unique_ptr<BoundingBoxValidationProperties> BoxOf(const Position& a, const Position& b,
+                                                                 UnitTypeEnum unit) {
+    auto box = std::make_unique<BoundingBoxValidationProperties>();
+    box->SetLengthUnit(unit);
+    box->SetBoundingBox(BoundingBox(
+        Position(std::fmin(a.X(), b.X()), std::fmin(a.Y(), b.Y()), std::fmin(a.Z(), b.Z())),
+        Position(std::fmax(a.X(), b.X()), std::fmax(a.Y(), b.Y()), std::fmax(a.Z(), b.Z()))));
+    return box;
   }
 
   template <class Diagnose>
@@ -535,7 +553,7 @@ private:
                  expected + "; skipped");
       };
       auto measure = [&](const char* type, const char* alternative, double power) -> std::optional<double> {
-        if (value.kind != ItemValue::kNumber || value.unit.IsNull() ||
+        if (value.kind != ItemValue::kNumber ||
             (value.measureType != type && value.measureType != alternative)) {
           wrong(type);
           return std::nullopt;
@@ -621,24 +639,18 @@ private:
           } else {
             corners.push_back(value.point);
             cornerLabels.push_back(value.label);
+            if (corners.size() == 2) {
+              state.items.push_back(BoxOf(corners[0], corners[1], unit));
+              corners.clear();
+              cornerLabels.clear();
+            }
           }
           break;
         case Slot::kNone:
           break;
       }
     }
-    // Corners pair up in the order they are written; min and max are taken per coordinate.
-    for (std::size_t i = 0; i + 1 < corners.size(); i += 2) {
-      const Position& a = corners[i];
-      const Position& b = corners[i + 1];
-      auto box = std::make_unique<BoundingBoxValidationProperties>();
-      box->SetLengthUnit(unit);
-      box->SetBoundingBox(BoundingBox(
-          Position(std::fmin(a.X(), b.X()), std::fmin(a.Y(), b.Y()), std::fmin(a.Z(), b.Z())),
-          Position(std::fmax(a.X(), b.X()), std::fmax(a.Y(), b.Y()), std::fmax(a.Z(), b.Z()))));
-      state.items.push_back(std::move(box));
-    }
-    if (corners.size() % 2 != 0) {
+    if (!corners.empty()) {
       diagnose("bounding box corner " + Ref(cornerLabels.back()) + " has no second corner; skipped");
     }
   }

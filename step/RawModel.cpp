@@ -169,17 +169,52 @@ Handle(StepData_StepModel) ParseModel(const char* data, std::size_t size) {
   try {
     status = StepFile_Read("input", &stream, model, protocol);
   } catch (const Standard_Failure& failure) {
+    ReleaseModel(model);
     throw ReadError(std::string("not a readable Part 21 file: ") + failure.GetMessageString());
   }
-  if (status != 0) throw ReadError("not a well-formed Part 21 file");
+  if (status != 0) {
+    ReleaseModel(model);
+    throw ReadError("not a well-formed Part 21 file");
+  }
   const Handle(Interface_Check)& check = model->GlobalCheck(Standard_True);
   for (Standard_Integer i = 1; i <= check->NbFails(); ++i) {
     const std::string fail = check->CFail(i);
     if (fail.find("Parsing") != std::string::npos || fail.find("syntax") != std::string::npos) {
+      ReleaseModel(model);
       throw ReadError("not a well-formed Part 21 file: " + fail);
     }
   }
   return model;
+}
+
+namespace {
+
+// Points every reference of the instance (and of its parts) at one empty placeholder, which
+// releases what it referenced without rebuilding its parameter lists.
+void ClearInstance(const Instance& instance, const Handle(Standard_Transient)& placeholder) {
+  for (Instance part = instance; !part.IsNull(); part = part->Next()) {
+    const Handle(Interface_UndefinedContent) content = part->UndefinedContent();
+    if (content.IsNull()) continue;
+    for (Standard_Integer i = 1; i <= content->NbParams(); ++i) {
+      if (content->IsParamEntity(i)) content->SetEntity(i, placeholder);
+    }
+  }
+}
+
+}  // namespace
+
+void ReleaseModel(const Handle(StepData_StepModel)& model) {
+  if (model.IsNull()) return;
+  const Handle(Standard_Transient) placeholder = new StepData_UndefinedEntity;
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    ClearInstance(Handle(StepData_UndefinedEntity)::DownCast(model->Value(i)), placeholder);
+  }
+  Interface_EntityIterator header = model->Header();
+  for (header.Start(); header.More(); header.Next()) {
+    ClearInstance(Handle(StepData_UndefinedEntity)::DownCast(header.Value()), placeholder);
+  }
+  model->ClearEntities();
+  model->ClearHeader();
 }
 
 View::View(const Handle(StepData_StepModel)& model, const Instance& instance)

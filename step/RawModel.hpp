@@ -10,6 +10,7 @@
 #include <StepData_UndefinedEntity.hxx>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ Handle(StepData_StepModel) ParseModel(const char* data, std::size_t size);
 // \X4\ and \S\ escapes become the characters they stand for, in UTF-8. A malformed escape is
 // kept as written.
 std::string DecodeString(const std::string& literal);
+
+// Drops every parameter of every instance. Instances that reference each other hold each
+// other's handles, so a model with a cycle of references would otherwise never be freed.
+void ReleaseModel(const Handle(StepData_StepModel)& model);
+
+// Calls ReleaseModel when it goes out of scope.
+class ModelRelease {
+public:
+  explicit ModelRelease(Handle(StepData_StepModel) model) : m_model(std::move(model)) {}
+  ~ModelRelease() { ReleaseModel(m_model); }
+  ModelRelease(const ModelRelease&) = delete;
+  ModelRelease& operator=(const ModelRelease&) = delete;
+
+private:
+  Handle(StepData_StepModel) m_model;
+};
 
 // A read-only view of one instance of the model, or of one part of a complex instance.
 class View {

@@ -83,6 +83,7 @@ ReadResult ReadText(const char* data, std::size_t size) {
     throw ReadError("truncated Part 21 file (no END-ISO-10303-21; at its end)");
   }
   const Handle(StepData_StepModel) model = detail::ParseModel(data, size);
+  const detail::ModelRelease release(model);
   ReadResult result;
   result.schema = detail::Schema(model);
   detail::MapProperties(model, result);
