@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "FuzzTargets.hpp"
+#ifdef STEPEXT_FUZZ_STEP
+#include "FuzzStepRead.hpp"
+#endif
 
 namespace {
 
@@ -26,6 +29,9 @@ Check CheckNamed(const std::string& name) {
   if (name == "validation_init") return stepext_fuzz::InitValidation;
   if (name == "uda_init") return stepext_fuzz::InitUda;
   if (name == "round_trip") return stepext_fuzz::RoundTrip;
+#ifdef STEPEXT_FUZZ_STEP
+  if (name == "step_read") return stepext_fuzz::ReadStep;
+#endif
   return nullptr;
 }
 

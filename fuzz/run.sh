@@ -19,6 +19,9 @@ seconds=${2:-1800}
 shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(validation_init uda_init round_trip)
+# The STEP reader's fuzzer, where the build has it; FUZZ_TARGETS="a b" picks the fuzzers to run.
+if [ -x "$build/fuzz/fuzz_step_read" ]; then targets+=(step_read); fi
+if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 
 pids=()
 for target in "${targets[@]}"; do
@@ -26,8 +29,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$build/fuzz-artifacts/$target" "$build/fuzz-logs"
   cp -n "$here/corpus/$target/"* "$work/" 2>/dev/null || true
   cp -n "$here/crashes/$target/"* "$work/" 2>/dev/null || true
+  dict="$here/stepext.dict"
+  if [ -f "$here/$target.dict" ]; then dict="$here/$target.dict"; fi
   nice -n 19 "$build/fuzz/fuzz_$target" \
-    -dict="$here/stepext.dict" \
+    -dict="$dict" \
     -max_total_time="$seconds" \
     -max_len=8192 \
     -malloc_limit_mb=256 \

@@ -1,0 +1,57 @@
+#include "FuzzStepRead.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "STEPExtensionData/STEP/StepReader.hpp"
+
+namespace stepext_fuzz {
+namespace {
+
+using namespace VKR;
+using namespace VKR::STEPExtensionData;
+
+[[noreturn]] void Fail(const char* what, const char* detail = "") {
+  std::fprintf(stderr, "stepext fuzz check failed: %s %s\n", what, detail);
+  std::abort();
+}
+
+template <class Record>
+std::size_t ReloadedSize(const Record& record) {
+  Record back;
+  back.Init(record.AsExtensionDataContent(kUnitMillimeter), false);
+  if constexpr (std::is_same_v<Record, UDAExtensionData>) return back.ItemCount();
+  else return back.Size();
+}
+
+}  // namespace
+
+void ReadStep(const std::uint8_t* data, std::size_t size) {
+  STEP::ReadResult result;
+  try {
+    result = STEP::ReadBuffer(reinterpret_cast<const char*>(data), size);
+  } catch (const STEP::ReadError&) {
+    return;
+  } catch (const std::exception& error) {
+    Fail("ReadBuffer threw something other than ReadError:", error.what());
+  }
+  long previous = 0;
+  for (const STEP::Target& target : result.targets) {
+    if (target.entity <= previous) Fail("targets are not in increasing instance numbers");
+    previous = target.entity;
+    if (target.entityType.empty()) Fail("a target without an entity type");
+    try {
+      if (target.validation && ReloadedSize(*target.validation) != target.validation->Size()) {
+        Fail("a validation record read from STEP does not load back whole");
+      }
+      if (target.uda && ReloadedSize(*target.uda) != target.uda->ItemCount()) {
+        Fail("a UDA record read from STEP does not load back whole");
+      }
+    } catch (const std::exception& error) {
+      Fail("a record read from STEP does not save and load:", error.what());
+    }
+  }
+}
+
+}  // namespace stepext_fuzz
