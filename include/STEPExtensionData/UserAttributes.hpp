@@ -4,7 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "STEPExtensionData/ArchiveAccess.hpp"
 #include "STEPExtensionData/Export.hpp"
@@ -14,6 +19,35 @@
 
 namespace VKR {
 namespace STEPExtensionData {
+
+namespace detail {
+
+// Character types are not numbers to an attribute.
+template <class T>
+constexpr bool IsCharacter() {
+  using Plain = std::remove_cv_t<T>;
+  return std::is_same_v<Plain, char> || std::is_same_v<Plain, signed char> ||
+         std::is_same_v<Plain, unsigned char> || std::is_same_v<Plain, wchar_t> ||
+         std::is_same_v<Plain, char16_t> || std::is_same_v<Plain, char32_t>;
+}
+
+// value as an int, or std::out_of_range when it does not fit.
+template <class Integer>
+int CheckedInt(Integer value) {
+  using Limits = std::numeric_limits<int>;
+  bool fits = false;
+  if constexpr (std::is_signed_v<Integer>) {
+    const long long wide = value;
+    fits = wide >= Limits::min() && wide <= Limits::max();
+  } else {
+    const unsigned long long wide = value;
+    fits = wide <= static_cast<unsigned long long>(Limits::max());
+  }
+  if (!fits) throw std::out_of_range("the value does not fit an int attribute");
+  return static_cast<int>(value);
+}
+
+}  // namespace detail
 
 // A name and one value: a string, an int, a double, a bool, or none. Queries answer only for
 // the exact type that was set; nothing is converted.
@@ -36,10 +70,27 @@ public:
   void SetValue(const UTF16String& value);
   // Wide literals would otherwise pick the bool overload through the pointer conversion.
   void SetValue(const wchar_t* value);
+  // A narrow literal has no encoding the library could know; pass a std::string (UTF-8).
   void SetValue(const char* value) = delete;
+  // Text up to its first NUL: UTF-8 (ill-formed sequences become U+FFFD), or wide.
+  void SetValue(const std::string& utf8);
+  void SetValue(const std::wstring& value);
   void SetValue(int value);
   void SetValue(double value);
   void SetValue(bool value);
+  // Every other integer type is stored as an int; a value outside int's range throws
+  // std::out_of_range and leaves the attribute unchanged. Character types are not numbers here
+  // and keep their promotion to int.
+  template <class Integer,
+            std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, int> &&
+                                 !std::is_same_v<Integer, bool> && !detail::IsCharacter<Integer>(),
+                             int> = 0>
+  void SetValue(Integer value) {
+    SetValue(detail::CheckedInt(value));
+  }
+
+  // The stored type; a number read from a file outside the enumerators is kept as it is.
+  ValueTypeEnum ValueType() const;
 
   void SetValueName(const UTF16String& name);
   UTF16String ValueName() const;
@@ -49,6 +100,10 @@ public:
   bool IsInt(int& value);
   bool IsDouble(double& value);
   bool IsString(UTF16String& value);
+  bool IsBool(bool& value) const;
+  bool IsInt(int& value) const;
+  bool IsDouble(double& value) const;
+  bool IsString(UTF16String& value) const;
 
 private:
   STEPEXT_ARCHIVE_MEMBERS;
@@ -87,6 +142,10 @@ public:
   // A copy of the attribute; throws std::out_of_range past the end.
   UserAttribute ItemAt(std::size_t index) const;
   std::size_t ItemCount() const;
+  // Every attribute in order, without copying.
+  using const_iterator = std::vector<UserAttribute>::const_iterator;
+  const_iterator begin() const;
+  const_iterator end() const;
 
 private:
   STEPEXT_ARCHIVE_MEMBERS;

@@ -1,39 +1,53 @@
 #include "STEPExtensionData/UDAExtensionData.hpp"
 
-#include <memory>
-#include <stdexcept>
-
 #include "frame/Archive.hpp"
 #include "frame/HostSerialization.hpp"
+#include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
-#include "vkr_api/Types.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {
+
+namespace {
+using Groups = detail::OwnedList<UDAPropertyGroup>;
+}  // namespace
 
 const UTF8String UDAExtensionData::kExtensionDataTypeId("F6F624B3-49A0-4D33-8D76-0982EF29EDC3");
 
 UDAExtensionData::UDAExtensionData() : m_list(new Vector<UDAPropertyGroup*>()) {}
 
-UDAExtensionData::~UDAExtensionData() {
-  DeleteGroups();
-  delete m_list;
+UDAExtensionData::~UDAExtensionData() { Groups::Destroy(m_list); }
+
+UDAExtensionData::UDAExtensionData(UDAExtensionData&& other) : m_list(nullptr) {
+  Groups::MoveConstruct(m_list, other.m_list);
 }
 
-void UDAExtensionData::DeleteGroups() {
-  for (UDAPropertyGroup* group : *m_list) delete group;
-  m_list->clear();
+UDAExtensionData& UDAExtensionData::operator=(UDAExtensionData&& other) noexcept {
+  Groups::MoveAssign(m_list, other.m_list);
+  return *this;
 }
 
-void UDAExtensionData::AddItem(UDAPropertyGroup* group) { m_list->push_back(group); }
+void UDAExtensionData::DeleteGroups() { Groups::Clear(*m_list); }
+
+void UDAExtensionData::AddItem(UDAPropertyGroup* group) { Groups::Add(*m_list, group); }
+
+void UDAExtensionData::AddItem(std::unique_ptr<UDAPropertyGroup> group) {
+  Groups::Add(*m_list, std::move(group));
+}
 
 UDAPropertyGroup* UDAExtensionData::ItemAt(std::size_t index) const {
-  static_cast<void>(AssertOption::IsAssertEnabled());
-  if (index >= m_list->size()) throw std::out_of_range("invalid vector<T> subscript");
-  return (*m_list)[index];
+  return Groups::At(*m_list, index);
 }
 
-std::size_t UDAExtensionData::ItemCount() const { return m_list->size(); }
+std::size_t UDAExtensionData::ItemCount() const { return Groups::Size(*m_list); }
+
+UDAExtensionData::const_iterator UDAExtensionData::begin() const {
+  return const_iterator(m_list->cbegin());
+}
+
+UDAExtensionData::const_iterator UDAExtensionData::end() const {
+  return const_iterator(m_list->cend());
+}
 
 UTF8String UDAExtensionData::GetExtensionDataTypeId() const { return kExtensionDataTypeId; }
 
@@ -42,27 +56,12 @@ void UDAExtensionData::Save(UTF8String& data) const { detail::SaveRecord(*this, 
 
 template <class Archive>
 void UDAExtensionData::save(Archive& archive, unsigned int /*version*/) const {
-  const Vector<UDAPropertyGroup*>* const list = m_list;
-  archive << list;
+  Groups::Save(archive, m_list);
 }
 
 template <class Archive>
 void UDAExtensionData::load(Archive& archive, unsigned int /*version*/) {
-  // Allocated first, so that the record owns a list whatever fails from here on.
-  auto fallback = std::make_unique<Vector<UDAPropertyGroup*>>();
-  DeleteGroups();
-  delete m_list;
-  m_list = nullptr;
-  Vector<UDAPropertyGroup*>* loaded = nullptr;
-  try {
-    archive >> loaded;
-  } catch (...) {
-    // The archive leaves the slot null or holding a list of null entries and complete groups.
-    m_list = loaded ? loaded : fallback.release();
-    throw;
-  }
-  // A null list pointer reads as an empty list.
-  m_list = loaded ? loaded : fallback.release();
+  Groups::Load(archive, m_list);
 }
 
 STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(UDAExtensionData);

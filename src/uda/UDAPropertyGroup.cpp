@@ -49,6 +49,9 @@ UserAttribute UDAPropertyGroup::ItemAt(std::size_t index) const {
 
 std::size_t UDAPropertyGroup::ItemCount() const { return m_items->size(); }
 
+UDAPropertyGroup::const_iterator UDAPropertyGroup::begin() const { return m_items->cbegin(); }
+UDAPropertyGroup::const_iterator UDAPropertyGroup::end() const { return m_items->cend(); }
+
 template <class Archive>
 void UDAPropertyGroup::save(Archive& archive, unsigned int /*version*/) const {
   archive << m_name;

@@ -1,5 +1,7 @@
 #include <boost/serialization/string.hpp>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "STEPExtensionData/UserAttributes.hpp"
 #include "frame/Archive.hpp"
@@ -64,6 +66,12 @@ void UserAttribute::SetValue(const UTF16String& value) {
 
 void UserAttribute::SetValue(const wchar_t* value) { SetValue(UTF16String(value)); }
 
+void UserAttribute::SetValue(const std::string& utf8) {
+  SetValue(UTF16String(UTF8String(utf8.c_str())));
+}
+
+void UserAttribute::SetValue(const std::wstring& value) { SetValue(UTF16String(value.c_str())); }
+
 void UserAttribute::SetValue(int value) {
   Clear();
   m_value.integer = value;
@@ -85,29 +93,37 @@ void UserAttribute::SetValue(bool value) {
 void UserAttribute::SetValueName(const UTF16String& name) { m_valueName = name; }
 UTF16String UserAttribute::ValueName() const { return m_valueName; }
 
-bool UserAttribute::IsBool(bool& value) {
+UserAttribute::ValueTypeEnum UserAttribute::ValueType() const { return m_valueType; }
+
+bool UserAttribute::IsBool(bool& value) const {
   if (m_valueType != kValueTypeBool) return false;
   value = m_value.boolean;
   return true;
 }
 
-bool UserAttribute::IsInt(int& value) {
+bool UserAttribute::IsInt(int& value) const {
   if (m_valueType != kValueTypeInt) return false;
   value = m_value.integer;
   return true;
 }
 
-bool UserAttribute::IsDouble(double& value) {
+bool UserAttribute::IsDouble(double& value) const {
   if (m_valueType != kValueTypeDouble) return false;
   value = m_value.real;
   return true;
 }
 
-bool UserAttribute::IsString(UTF16String& value) {
+bool UserAttribute::IsString(UTF16String& value) const {
   if (m_valueType != kValueTypeString) return false;
   value = *m_value.text;
   return true;
 }
+
+// The non-const queries came first and stay for the callers built against them.
+bool UserAttribute::IsBool(bool& value) { return std::as_const(*this).IsBool(value); }
+bool UserAttribute::IsInt(int& value) { return std::as_const(*this).IsInt(value); }
+bool UserAttribute::IsDouble(double& value) { return std::as_const(*this).IsDouble(value); }
+bool UserAttribute::IsString(UTF16String& value) { return std::as_const(*this).IsString(value); }
 
 template <class Archive>
 void UserAttribute::save(Archive& archive, unsigned int /*version*/) const {

@@ -1,14 +1,17 @@
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 
-#include <memory>
-
 #include "frame/Archive.hpp"
 #include "frame/HostSerialization.hpp"
+#include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
 #include "validation/ValidationSerialization.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {
+
+namespace {
+using Items = detail::OwnedList<ValidationProperties>;
+}  // namespace
 
 const UTF8String ValidationPropertiesExtensionData::kExtensionDataTypeId(
     "EF759BB1-C155-4692-B366-29F387356E74");
@@ -16,26 +19,45 @@ const UTF8String ValidationPropertiesExtensionData::kExtensionDataTypeId(
 ValidationPropertiesExtensionData::ValidationPropertiesExtensionData()
     : m_list(new Vector<ValidationProperties*>()) {}
 
-ValidationPropertiesExtensionData::~ValidationPropertiesExtensionData() {
-  ClearValidationProperties();
-  delete m_list;
+ValidationPropertiesExtensionData::~ValidationPropertiesExtensionData() { Items::Destroy(m_list); }
+
+ValidationPropertiesExtensionData::ValidationPropertiesExtensionData(
+    ValidationPropertiesExtensionData&& other)
+    : m_list(nullptr) {
+  Items::MoveConstruct(m_list, other.m_list);
+}
+
+ValidationPropertiesExtensionData& ValidationPropertiesExtensionData::operator=(
+    ValidationPropertiesExtensionData&& other) noexcept {
+  Items::MoveAssign(m_list, other.m_list);
+  return *this;
 }
 
 void ValidationPropertiesExtensionData::AddValidationProperties(ValidationProperties* item) {
-  m_list->push_back(item);
+  Items::Add(*m_list, item);
 }
 
-void ValidationPropertiesExtensionData::ClearValidationProperties() {
-  for (ValidationProperties* item : *m_list) delete item;
-  m_list->clear();
+void ValidationPropertiesExtensionData::AddValidationProperties(
+    std::unique_ptr<ValidationProperties> item) {
+  Items::Add(*m_list, std::move(item));
 }
 
-std::size_t ValidationPropertiesExtensionData::Size() const { return m_list->size(); }
+void ValidationPropertiesExtensionData::ClearValidationProperties() { Items::Clear(*m_list); }
+
+std::size_t ValidationPropertiesExtensionData::Size() const { return Items::Size(*m_list); }
 
 const ValidationProperties* ValidationPropertiesExtensionData::ValidationPropertiesAt(
     std::size_t index) const {
-  static_cast<void>(AssertOption::IsAssertEnabled());
-  return index < m_list->size() ? (*m_list)[index] : nullptr;
+  return Items::AtOrNull(*m_list, index);
+}
+
+ValidationPropertiesExtensionData::const_iterator ValidationPropertiesExtensionData::begin()
+    const {
+  return const_iterator(m_list->cbegin());
+}
+
+ValidationPropertiesExtensionData::const_iterator ValidationPropertiesExtensionData::end() const {
+  return const_iterator(m_list->cend());
 }
 
 void ValidationPropertiesExtensionData::TransformBy(const Transf& transform) {
@@ -64,27 +86,12 @@ void ValidationPropertiesExtensionData::Save(UTF8String& data) const {
 
 template <class Archive>
 void ValidationPropertiesExtensionData::save(Archive& archive, unsigned int /*version*/) const {
-  const Vector<ValidationProperties*>* const list = m_list;
-  archive << list;
+  Items::Save(archive, m_list);
 }
 
 template <class Archive>
 void ValidationPropertiesExtensionData::load(Archive& archive, unsigned int /*version*/) {
-  // Allocated first, so that the record owns a list whatever fails from here on.
-  auto fallback = std::make_unique<Vector<ValidationProperties*>>();
-  ClearValidationProperties();
-  delete m_list;
-  m_list = nullptr;
-  Vector<ValidationProperties*>* loaded = nullptr;
-  try {
-    archive >> loaded;
-  } catch (...) {
-    // The archive leaves the slot null or holding a list of null entries and complete items.
-    m_list = loaded ? loaded : fallback.release();
-    throw;
-  }
-  // A null list pointer reads as an empty list.
-  m_list = loaded ? loaded : fallback.release();
+  Items::Load(archive, m_list);
 }
 
 STEPEXT_INSTANTIATE_ARCHIVE_MEMBERS(ValidationPropertiesExtensionData);

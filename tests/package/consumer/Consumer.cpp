@@ -3,7 +3,12 @@
 // data string reaches it as a boost::archive::archive_exception it can catch.
 
 #include <boost/archive/archive_exception.hpp>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
@@ -72,6 +77,49 @@ int main() {
     return Fail("a broken data string loaded");
   } catch (const boost::archive::archive_exception&) {
   }
+
+  // The additions of 1.1: owned items by std::unique_ptr, moves, range-for, typed setters and
+  // queries on const attributes.
+  ValidationPropertiesExtensionData added;
+  auto assembly = std::make_unique<AssemblyValidationProperties>();
+  assembly->SetNumberOfChildren(3);
+  added.AddValidationProperties(std::move(assembly));
+  ValidationPropertiesExtensionData movedValidation(std::move(added));
+  std::size_t items = 0;
+  for (const ValidationProperties* item : movedValidation) {
+    const auto* entry = dynamic_cast<const AssemblyValidationProperties*>(item);
+    if (entry == nullptr || entry->NumberOfChildren() != 3) return Fail("moved item is lost");
+    ++items;
+  }
+  if (items != 1 || added.Size() != 0) return Fail("move left the wrong items");
+
+  auto namedGroup = std::make_unique<UDAPropertyGroup>();
+  UserAttribute count;
+  count.SetValue(std::size_t{12});
+  namedGroup->AddItem(count);
+  UserAttribute label;
+  label.SetValue(std::string("Stahl"));
+  namedGroup->AddItem(label);
+  try {
+    count.SetValue(static_cast<long long>(1) << 40);
+    return Fail("a value beyond int was stored");
+  } catch (const std::out_of_range&) {
+  }
+  UDAExtensionData groups;
+  groups.AddItem(std::move(namedGroup));
+  UDAExtensionData movedGroups;
+  movedGroups = std::move(groups);
+  int stored = 0;
+  std::size_t attributes = 0;
+  for (UDAPropertyGroup* each : movedGroups) {
+    for (const UserAttribute& attribute : *each) {
+      ++attributes;
+      if (attribute.ValueType() == UserAttribute::kValueTypeInt && !attribute.IsInt(stored)) {
+        return Fail("const query failed");
+      }
+    }
+  }
+  if (attributes != 2 || stored != 12) return Fail("moved groups are lost");
 
   std::puts("consumer: both records came back");
   return 0;
