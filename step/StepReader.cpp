@@ -16,6 +16,7 @@
 
 #include "PropertyMapper.hpp"
 #include "RawModel.hpp"
+#include "SyntaxCheck.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {
@@ -82,6 +83,12 @@ ReadResult ReadText(const char* data, std::size_t size) {
   if (!EndsWithTerminator(data, size)) {
     throw ReadError("truncated Part 21 file (no END-ISO-10303-21; at its end)");
   }
+  // A UTF-8 byte order mark is not part of the exchange structure.
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+    data += 3;
+    size -= 3;
+  }
+  if (const std::optional<std::string> error = detail::Part21SyntaxError(data, size)) throw ReadError(*error);
   const Handle(StepData_StepModel) model = detail::ParseModel(data, size);
   const detail::ModelRelease release(model);
   ReadResult result;

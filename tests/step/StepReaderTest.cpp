@@ -53,8 +53,17 @@ TEST(StepReader, RefusesWhatIsNotAReadablePart21File) {
       {"truncated", good.substr(0, good.size() / 2), "truncated"},
       {"no end", good.substr(0, good.find("END-ISO-10303-21;")), "truncated"},
       {"syntax error", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=FOO('a',#2;\nENDSEC;\nEND-ISO-10303-21;\n",
-       "not a well-formed Part 21 file"},
-      {"no sections", "ISO-10303-21;\nEND-ISO-10303-21;\n", "not a well-formed Part 21 file"},
+       "Part 21 syntax error at line 5: expected ',' or ')'"},
+      {"no sections", "ISO-10303-21;\nEND-ISO-10303-21;\n", "syntax error at line 2: expected HEADER"},
+      // Records that OCCT's error recovery cannot load without crashing, in either section.
+      {"bad header record", "ISO-10303-21;\nHEADER;\nFIA('',(''),('')'',,('x'));\nENDSEC;\nDATA;\n#1=A(1);\nENDSEC;\n"
+       "END-ISO-10303-21;\n", "syntax error at line 3"},
+      {"bad data record", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=FIA('',(''),('')'',,('x'));\n#2=A(1);\nENDSEC;\n"
+       "END-ISO-10303-21;\n", "syntax error at line 5"},
+      {"unterminated string", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A('x);\nENDSEC;\nEND-ISO-10303-21;\n",
+       "unterminated string"},
+      {"nested too deeply", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A(" + std::string(5000, '(') +
+       std::string(5000, ')') + ");\nENDSEC;\nEND-ISO-10303-21;\n", "less deeply nested"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf(c.text);
