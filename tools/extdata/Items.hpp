@@ -1,31 +1,21 @@
 #pragma once
 // One neutral view of a validation item, shared by show, json and compare, and the way back
-// from JSON to an item.
+// from JSON to an item. Both come from the item field table.
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "ItemFields.hpp"
 #include "Json.hpp"
 #include "STEPExtensionData/ValidationProperties.hpp"
 
 namespace extdata {
 
-struct BoxValue {
-  VKR::Position min;
-  VKR::Position max;
-  bool valid;
-};
-
-// std::monostate: an optional value that is not specified.
-using FieldValue = std::variant<std::monostate, std::int64_t, std::uint64_t, bool, double,
-                                VKR::Position, BoxValue>;
-
-// How compare judges a field: exactly, by relative deviation, or by distance.
-enum class Measure { kExact, kRelative, kDistance, kBox };
+using BoxValue = VKR::STEPExtensionData::fields::BoxValue;
+using FieldValue = VKR::STEPExtensionData::fields::Value;
+// How compare judges a field: exactly, by relative deviation, by distance, or as boxes.
+using Measure = VKR::STEPExtensionData::fields::Comparison;
 
 struct Field {
   const char* name;   // the JSON member name
