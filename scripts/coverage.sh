@@ -5,8 +5,8 @@
 #
 # Branches are counted twice: every branch gcov sees, and the same without the edges the
 # compiler adds for exceptions thrown by called functions (gcovr --exclude-throw-branches),
-# which no test can take one by one. The per-file tables list the lines holding a branch
-# not taken. Reports also go to build/coverage/coverage/ (text, JSON summary, HTML). JOBS=N
+# most of which only a failed allocation at that very call could take. The per-file tables
+# list the lines holding a branch not taken. Reports also go to build/coverage/coverage/ (text, JSON summary, HTML). JOBS=N
 # sets the parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
