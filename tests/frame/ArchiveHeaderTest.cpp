@@ -66,23 +66,9 @@ TEST(ArchiveHeader, NewerVersionsAreRefused) {
 }
 
 TEST(ArchiveHeader, WrongSignaturesAreRefusedWithoutLargeAllocation) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"22 serialization::archivf 16" + kEmptyBody, "invalid signature"},
-      {"21 serialization::archiv 16" + kEmptyBody, "invalid signature"},
-      {"23 serialization::archive  16" + kEmptyBody, "invalid signature"},
-      {"1000000000000000 serialization::archive 16", "invalid signature"},
-      {"18446744073709551615 x", "invalid signature"},
-      {"22 serialization::arch", "invalid signature"},
-      {"", "input stream error"},
-      {"   ", "input stream error"},
-      {"x22 serialization::archive 16", "input stream error"},
-      {"22 serialization::archive", "input stream error"},
-      {"22 serialization::archive x", "input stream error"},
-      {"22 serialization::archive 65536" + kEmptyBody, "input stream error"},
-  };
-  for (const auto& [text, message] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(LoadError(text), message);
+  for (const stepext_test::RefusedHeader& c : stepext_test::RefusedHeaders()) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(LoadError(c.text), c.error);
   }
 }
 

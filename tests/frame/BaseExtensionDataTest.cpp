@@ -79,14 +79,10 @@ TEST(BaseExtensionData, InitRunsTheHooksTheContentAsksFor) {
 }
 
 TEST(BaseExtensionData, InitWithDataThatIsNoArchiveThrowsAndRunsNoHook) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "input stream error"},
-      {"hello", "input stream error"},
-      {"22 serialization::archivX 16 0 0", "invalid signature"},
-      {"22 serialization::archive 17 0 0", "unsupported version"},
-  };
-  for (const auto& [text, message] : cases) {
-    SCOPED_TRACE(text);
+  for (const stepext_test::RefusedHeader& c : stepext_test::RefusedHeaders()) {
+    SCOPED_TRACE(c.why);
+    const std::string& text = c.text;
+    const std::string& message = c.error;
     RecordingRecord record;
     ExtensionDataContent content(record.GetExtensionDataTypeId(), text.c_str(), kUnitMeter,
                                  ExtensionDataContent::kObjectPathDefault);

@@ -15,7 +15,7 @@
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
-#include "support/Exercise.hpp"
+#include "support/LoadCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace VKR;
@@ -27,41 +27,8 @@ const std::string kHeader = "22 serialization::archive 16 ";
 const std::string kAssemblyKey = "47 STEPExtensionData::AssemblyValidationProperties";
 
 enum class Kind { kValidation, kUda };
-// kBroken: anything but a clean load or an archive_exception, or a loaded record whose saved text
-// does not load back to the same text.
-enum class Outcome { kLoads, kRefused, kBroken };
-
-// Loads text into a record, then checks the record stays usable: it can be read, transformed,
-// saved and destroyed, and what loaded saves to a text that loads again to the same text.
-template <class Record>
-Outcome LoadAndExercise(const std::string& text, std::string* error = nullptr) {
-  Record record;
-  Outcome outcome = Outcome::kLoads;
-  try {
-    stepext_test::LoadText(record, text);
-  } catch (const boost::archive::archive_exception& e) {
-    outcome = Outcome::kRefused;
-    if (error) *error = e.what();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "not an archive error: " << e.what() << "\nfor text: " << text;
-    return Outcome::kBroken;
-  }
-  stepext_test::Exercise(record);
-  record.TransformBy(Transf::Translation(1, 2, 3));
-  record.SetLengthUnit(kUnitMeter);
-  const std::string saved = stepext_test::SaveText(record);
-  if (outcome == Outcome::kLoads) {
-    Record again;
-    const std::string reloadError =
-        stepext_test::ErrorOf([&] { stepext_test::LoadText(again, saved); });
-    if (!reloadError.empty() || stepext_test::SaveText(again) != saved) {
-      ADD_FAILURE() << "loaded, but does not reload unchanged (" << reloadError
-                    << ")\nfor text: " << text;
-      return Outcome::kBroken;
-    }
-  }
-  return outcome;
-}
+using stepext_test::LoadAndExercise;
+using stepext_test::Outcome;
 
 Outcome Load(Kind kind, const std::string& text, std::string* error = nullptr) {
   return kind == Kind::kValidation ? LoadAndExercise<ValidationPropertiesExtensionData>(text, error)

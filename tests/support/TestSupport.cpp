@@ -28,4 +28,29 @@ std::string ReadFixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+const std::vector<RefusedHeader>& RefusedHeaders() {
+  // An empty validation or UDA record after the header.
+  static const std::string body = " 0 0 1 1 0\n0 0 0 0 0";
+  static const std::vector<RefusedHeader> texts = {
+      {"empty", "", "input stream error"},
+      {"blanks", "   ", "input stream error"},
+      {"not a number", "hello", "input stream error"},
+      {"a letter before the length", "x22 serialization::archive 16", "input stream error"},
+      {"no version", "22 serialization::archive", "input stream error"},
+      {"version not a number", "22 serialization::archive x", "input stream error"},
+      {"version past 16 bits", "22 serialization::archive 65536" + body, "input stream error"},
+      {"cut in the record preamble", "22 serialization::archive 16 0", "input stream error"},
+      {"last letter changed", "22 serialization::archivX 16" + body, "invalid signature"},
+      {"other last letter", "22 serialization::archivf 16" + body, "invalid signature"},
+      {"shorter length, shorter text", "21 serialization::archiv 16" + body, "invalid signature"},
+      {"longer length, two blanks", "23 serialization::archive  16" + body, "invalid signature"},
+      {"longer length, one blank", "23 serialization::archive 16" + body, "invalid signature"},
+      {"length past the text", "1000000000000000 serialization::archive 16", "invalid signature"},
+      {"largest length", "18446744073709551615 x", "invalid signature"},
+      {"signature cut", "22 serialization::arch", "invalid signature"},
+      {"newer version", "22 serialization::archive 17" + body, "unsupported version"},
+  };
+  return texts;
+}
+
 }  // namespace stepext_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
+#include "support/LoadCheck.hpp"
 #include "support/TestSupport.hpp"
 #include "uda/UdaTestHelpers.hpp"
 
@@ -21,6 +22,9 @@ using boost::archive::archive_exception;
 using uda_test::Attribute;
 using uda_test::Describe;
 using uda_test::NewGroup;
+using stepext_test::ExpectOutOfRange;
+using stepext_test::LoadAndExercise;
+using stepext_test::Outcome;
 
 namespace {
 
@@ -59,36 +63,6 @@ std::unique_ptr<UDAExtensionData> HeldRecord() {
   return record;
 }
 
-// Loads text into a record already holding groups. An archive error is the only failure
-// allowed; either way the record must stay consistent, savable and destructible.
-bool LoadsCleanly(const std::string& text) {
-  auto record = HeldRecord();
-  bool loaded = true;
-  try {
-    stepext_test::LoadText(*record, text);
-  } catch (const archive_exception&) {
-    loaded = false;
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "not an archive error: " << error.what();
-    loaded = false;
-  }
-  static_cast<void>(Describe(*record));
-  for (std::size_t i = 0; i < record->ItemCount(); ++i) {
-    for (std::size_t k = i + 1; k < record->ItemCount(); ++k) {
-      if (record->ItemAt(i) != nullptr) {
-        EXPECT_NE(record->ItemAt(i), record->ItemAt(k));
-      }
-    }
-  }
-  const std::string saved = stepext_test::SaveText(*record);
-  if (loaded) {
-    UDAExtensionData again;
-    stepext_test::LoadText(again, saved);
-    EXPECT_EQ(stepext_test::SaveText(again), saved);
-  }
-  return loaded;
-}
-
 // Saves, loads into a new record and compares: entries, nulls, names, value types and values
 // (doubles by their bits) come back, paths and sub-entity ids come back empty, and the loaded
 // record saves the same text again.
@@ -105,24 +79,6 @@ void ExpectRoundTrip(const UDAExtensionData& record) {
     EXPECT_STREQ(group->SubEntId().Value(), "") << "entry " << i;
   }
   EXPECT_EQ(stepext_test::SaveText(*loaded), text);
-}
-
-// ItemAt past the end throws the same error whether assertions are on or off, after asking
-// for the switch.
-void ExpectOutOfRange(const UDAExtensionData& record, std::size_t index) {
-  const bool enabled = AssertOption::IsAssertEnabled();
-  for (const bool setting : {true, false}) {
-    AssertOption::SetAssertEnabled(setting);
-    const std::uint64_t queries = AssertOption::QueryCount();
-    try {
-      static_cast<void>(record.ItemAt(index));
-      ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
-    } catch (const std::out_of_range& error) {
-      EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
-    }
-    EXPECT_GT(AssertOption::QueryCount(), queries);
-  }
-  AssertOption::SetAssertEnabled(enabled);
 }
 
 }  // namespace
@@ -337,17 +293,13 @@ TEST(UDAExtensionData, LoadingReplacesTheGroupsHeld) {
 }
 
 TEST(UDAExtensionData, BadHeaderLeavesTheRecordAsItWas) {
-  const std::vector<std::string> texts = {
-      "",
-      "22 serialization::archive 17 0 0 1 1 0\n0 0 0 0 0",
-      "22 serialization::archivf 16 0 0 1 1 0\n0 0 0 0 0",
-      "23 serialization::archive 16 0 0 1 1 0\n0 0 0 0 0",
-  };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+  for (const stepext_test::RefusedHeader& c : stepext_test::RefusedHeaders()) {
+    SCOPED_TRACE(c.why);
     auto record = HeldRecord();
     UDAPropertyGroup* held = record->ItemAt(0);
-    EXPECT_THROW(stepext_test::LoadText(*record, text), archive_exception);
+    EXPECT_EQ(stepext_test::ErrorOf<archive_exception>(
+                  [&] { stepext_test::LoadText(*record, c.text); }),
+              c.error);
     ASSERT_EQ(record->ItemCount(), 2u);
     EXPECT_EQ(record->ItemAt(0), held);
     EXPECT_EQ(Describe(*record), (std::vector<std::string>{"held{s=string:held string}", "null"}));
@@ -366,7 +318,7 @@ TEST(UDAExtensionData, SharedGroupObjectIsRefused) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(LoadsCleanly(text));
+    EXPECT_EQ(LoadAndExercise(*HeldRecord(), text), Outcome::kRefused);
   }
 }
 
@@ -392,7 +344,7 @@ TEST(UDAExtensionData, TrackingFlagsOtherThanTheClassesOwnAreRefused) {
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, c.from.size(), c.to);
-    EXPECT_FALSE(LoadsCleanly(text)) << text;
+    EXPECT_EQ(LoadAndExercise(*HeldRecord(), text), Outcome::kRefused) << text;
   }
 }
 
@@ -402,12 +354,12 @@ TEST(UDAExtensionData, EveryTruncatedTextIsRefusedOrComplete) {
   for (const std::string& text : texts) {
     for (std::size_t length = 0; length <= text.size(); ++length) {
       SCOPED_TRACE(text.substr(0, length));
-      const bool loaded = LoadsCleanly(text.substr(0, length));
+      const Outcome outcome = LoadAndExercise(*HeldRecord(), text.substr(0, length));
       if (length == text.size()) {
-        EXPECT_TRUE(loaded);
+        EXPECT_EQ(outcome, Outcome::kLoads);
       }
       if (length < 28) {
-        EXPECT_FALSE(loaded);  // inside the header
+        EXPECT_EQ(outcome, Outcome::kRefused);  // inside the header
       }
     }
   }

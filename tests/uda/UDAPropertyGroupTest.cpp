@@ -13,26 +13,9 @@ using namespace VKR;
 using namespace VKR::STEPExtensionData;
 using uda_test::Attribute;
 using uda_test::Describe;
+using stepext_test::ExpectOutOfRange;
 
 namespace {
-
-// ItemAt past the end throws the same error whether assertions are on or off, after asking
-// for the switch.
-void ExpectOutOfRange(const UDAPropertyGroup& group, std::size_t index) {
-  const bool enabled = AssertOption::IsAssertEnabled();
-  for (const bool setting : {true, false}) {
-    AssertOption::SetAssertEnabled(setting);
-    const std::uint64_t queries = AssertOption::QueryCount();
-    try {
-      static_cast<void>(group.ItemAt(index));
-      ADD_FAILURE() << "ItemAt(" << index << ") did not throw";
-    } catch (const std::out_of_range& error) {
-      EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
-    }
-    EXPECT_GT(AssertOption::QueryCount(), queries);
-  }
-  AssertOption::SetAssertEnabled(enabled);
-}
 
 std::unique_ptr<UDAPropertyGroup> FilledGroup() {
   std::unique_ptr<UDAPropertyGroup> group(

@@ -16,8 +16,10 @@
 
 using namespace VKR;
 using namespace VKR::STEPExtensionData;
+using boost::archive::archive_exception;
 using stepext_test::Bits;
 using stepext_test::Describe;
+using stepext_test::ErrorOf;
 using stepext_test::LoadText;
 using stepext_test::SaveText;
 
@@ -92,18 +94,6 @@ void AllClasses(ValidationPropertiesExtensionData& record) {
   assembly->SetNotionalSolidsCentroid(Position(4, 5, 6));
   record.AddValidationProperties(assembly);
   record.AddValidationProperties(Curve(kUnitMillimeter));
-}
-
-// The message of the archive error that body throws, or "" when it throws none. Any other
-// exception fails the test.
-template <class Body>
-std::string ArchiveErrorOf(Body&& body) {
-  try {
-    body();
-  } catch (const boost::archive::archive_exception& error) {
-    return error.what();
-  }
-  return "";
 }
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -472,20 +462,8 @@ TEST(ValidationPropertiesExtensionData, ClearDestructorAndLoadDeleteEveryItemOnc
 }
 
 TEST(ValidationPropertiesExtensionData, RefusedHeaderKeepsThePreviousItems) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"empty", "", "input stream error"},
-      {"not a number", "hello", "input stream error"},
-      {"other signature", "22 serialization::archivX 16 0 0 1 1 0\n0 0 0 0 0", "invalid signature"},
-      {"newer version", "22 serialization::archive 17 0 0 1 1 0\n0 0 0 0 0", "unsupported version"},
-      {"cut in the record preamble", "22 serialization::archive 16 0", "input stream error"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const stepext_test::RefusedHeader& c : stepext_test::RefusedHeaders()) {
+    SCOPED_TRACE(c.why);
     int destroyed = 0;
     {
       ValidationPropertiesExtensionData record;
@@ -493,7 +471,7 @@ TEST(ValidationPropertiesExtensionData, RefusedHeaderKeepsThePreviousItems) {
       item->SetLengthUnit(kUnitMillimeter);
       record.AddValidationProperties(item);
       record.AddValidationProperties(nullptr);
-      EXPECT_EQ(ArchiveErrorOf([&] { LoadText(record, c.text, true); }), c.error);
+      EXPECT_EQ(ErrorOf<archive_exception>([&] { LoadText(record, c.text, true); }), c.error);
       EXPECT_EQ(destroyed, 0);
       ASSERT_EQ(record.Size(), 2u);
       EXPECT_EQ(record.ValidationPropertiesAt(0), item);
@@ -582,7 +560,7 @@ TEST(ValidationPropertiesExtensionData, OtherRefusedTextsLeaveAUsableRecord) {
     SCOPED_TRACE(c.name);
     ValidationPropertiesExtensionData record;
     AllClasses(record);
-    const std::string error = ArchiveErrorOf([&] { LoadText(record, c.text); });
+    const std::string error = ErrorOf<archive_exception>([&] { LoadText(record, c.text); });
     EXPECT_TRUE(StartsWith(error, c.error)) << error;
     const std::vector<std::string> entries = Describe(record);
     for (const std::string& entry : entries) {
@@ -653,11 +631,12 @@ TEST(ValidationPropertiesExtensionData, SaveRefusesWhatCannotBeReadBack) {
     record.AddValidationProperties(c.make());
     const std::vector<std::string> entries = Describe(record);
     UTF8String data("previous");
-    const std::string error = ArchiveErrorOf([&] { record.Save(data); });
+    const std::string error = ErrorOf<archive_exception>([&] { record.Save(data); });
     EXPECT_TRUE(StartsWith(error, c.error)) << error;
     EXPECT_STREQ(data.Value(), "previous");
     EXPECT_EQ(Describe(record), entries);
-    EXPECT_EQ(ArchiveErrorOf([&] { static_cast<void>(record.AsExtensionDataContent(kUnitMeter)); }),
+    EXPECT_EQ(ErrorOf<archive_exception>(
+                  [&] { static_cast<void>(record.AsExtensionDataContent(kUnitMeter)); }),
               error);
   }
   EXPECT_EQ(destroyed, 1);
