@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <ostream>
 #include <string>
 
 #include "AllocationControl.hpp"
@@ -35,6 +36,10 @@ struct Forged {
   const char* honest;
   std::string suffix;
 };
+
+// Test names show the case's name; without a printer they would show the parameter's bytes,
+// pointers included, which change from build to build.
+void PrintTo(const Forged& forged, std::ostream* out) { *out << forged.name; }
 
 // Peak bytes allocated while the text is loaded, and whether it loaded.
 template <class Record>
