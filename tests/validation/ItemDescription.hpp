@@ -1,13 +1,16 @@
 #pragma once
 // Canonical text of validation items and records, for comparing them exactly: every double is
-// shown by its bit pattern, so -0.0, denormals and NaN payloads all count.
+// shown by its bit pattern, so -0.0, denormals and NaN payloads all count. Items are read
+// through the item field table, field by field.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "ItemFields.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 
 namespace stepext_test {
@@ -40,59 +43,56 @@ inline VKR::Position Sentinel<VKR::Position>() {
   return VKR::Position(7.5, -7.5, 7.25);
 }
 
-// "-" for an unspecified value; the caller's variable must then stay untouched.
-template <class T, class Getter>
-std::string Optional(Getter getter) {
-  T value = Sentinel<T>();
-  const T before = value;
-  const VKR::IsValueSpecifiedEnum state = getter(value);
+inline VKR::STEPExtensionData::fields::Value SentinelOf(VKR::STEPExtensionData::fields::Kind kind) {
+  using VKR::STEPExtensionData::fields::Kind;
+  if (kind == Kind::kPoint) return Sentinel<VKR::Position>();
+  return Sentinel<double>();
+}
+
+inline std::string Bits(const VKR::STEPExtensionData::fields::Value& value) {
+  using VKR::STEPExtensionData::fields::BoxValue;
+  struct Visitor {
+    std::string operator()(std::monostate) const { return "?(no value)"; }
+    std::string operator()(std::int64_t number) const { return std::to_string(number); }
+    std::string operator()(std::uint64_t number) const { return std::to_string(number); }
+    std::string operator()(bool flag) const { return std::to_string(flag); }
+    std::string operator()(double number) const { return Bits(number); }
+    std::string operator()(const VKR::Position& point) const { return Bits(point); }
+    std::string operator()(const BoxValue& box) const {
+      return Bits(VKR::STEPExtensionData::BoundingBox(box.min, box.max));
+    }
+  };
+  return std::visit(Visitor{}, value);
+}
+
+// "-" for an unspecified optional value; the caller's variable must then stay untouched.
+inline std::string DescribeField(const VKR::STEPExtensionData::fields::Field& field,
+                                 const VKR::STEPExtensionData::ValidationProperties& item) {
+  using VKR::STEPExtensionData::fields::Value;
+  Value value = field.optional ? SentinelOf(field.kind) : Value();
+  const std::string before = Bits(value);
+  const VKR::IsValueSpecifiedEnum state = field.read(item, value);
   if (state == VKR::kValueNotSpecified) {
-    return Bits(value) == Bits(before) ? "-" : "-(variable changed)";
+    if (!field.optional) return "?(plain value not specified)";
+    return Bits(value) == before ? "-" : "-(variable changed)";
   }
   return state == VKR::kValueSpecified ? Bits(value) : "?(bad state)";
 }
 
-// The item's class and every value it reports, the length unit included when asked for.
+// The item's class and every value it reports, in the order the class stores them, the length
+// unit included when asked for.
 inline std::string Describe(const VKR::STEPExtensionData::ValidationProperties* item,
                             bool withUnit = true) {
-  using namespace VKR;
-  using namespace VKR::STEPExtensionData;
+  namespace fields = VKR::STEPExtensionData::fields;
   if (item == nullptr) return "null";
-  std::string text;
-  if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
-    if (withUnit) text += "unit=" + std::to_string(static_cast<std::int32_t>(geom->LengthUnit()));
+  const fields::ItemClass* entry = fields::ClassOf(*item);
+  if (entry == nullptr) return "unknown class";
+  std::string text = entry->name;
+  for (const fields::Field& field : entry->fields) {
+    if (!withUnit && field.kind == fields::Kind::kUnit) continue;
+    text += std::string(" ") + field.name + "=" + DescribeField(field, *item);
   }
-  if (const auto* bounded = dynamic_cast<const BoundedGeomValidationProperties*>(item)) {
-    text += " centroid=" + Optional<Position>([&](Position& p) { return bounded->Centroid(p); });
-    text += " independent=" + std::to_string(bounded->IndependentGeometry());
-  }
-  if (const auto* curve = dynamic_cast<const CurveGeomValidationProperties*>(item)) {
-    return "Curve " + text +
-           " length=" + Optional<double>([&](double& d) { return curve->Length(d); });
-  }
-  if (const auto* solid = dynamic_cast<const SolidGeomValidationProperties*>(item)) {
-    return "Solid " + text +
-           " area=" + Optional<double>([&](double& d) { return solid->SurfaceArea(d); }) +
-           " volume=" + Optional<double>([&](double& d) { return solid->Volume(d); }) +
-           " wetted=" + Optional<double>([&](double& d) { return solid->WettedArea(d); });
-  }
-  if (const auto* surface = dynamic_cast<const SurfaceGeomValidationProperties*>(item)) {
-    return "Surface " + text +
-           " area=" + Optional<double>([&](double& d) { return surface->SurfaceArea(d); });
-  }
-  if (const auto* point = dynamic_cast<const PointGeomValidationProperties*>(item)) {
-    return "Point " + text + " count=" + std::to_string(point->NumberOfPoints()) +
-           " centroid=" + Optional<Position>([&](Position& p) { return point->Centroid(p); });
-  }
-  if (const auto* box = dynamic_cast<const BoundingBoxValidationProperties*>(item)) {
-    return "Box " + text + " box=" + Bits(box->BoundingBox());
-  }
-  if (const auto* assembly = dynamic_cast<const AssemblyValidationProperties*>(item)) {
-    return "Assembly " + text + " children=" + std::to_string(assembly->NumberOfChildren()) +
-           " centroid=" +
-           Optional<Position>([&](Position& p) { return assembly->NotionalSolidsCentroid(p); });
-  }
-  return "unknown class " + text;
+  return text;
 }
 
 inline std::vector<std::string> Describe(

@@ -112,12 +112,13 @@ void CheckOptional(const OptionalAccess<T>& access, const T& first, const T& sec
 
 TEST(ValidationProperties, NewItemsHoldTheirInitialValues) {
   const std::vector<std::string> expected = {
-      "Curve unit=0 centroid=- independent=0 length=-",
-      "Surface unit=0 centroid=- independent=0 area=-",
-      "Solid unit=0 centroid=- independent=0 area=- volume=- wetted=-",
-      "Point unit=0 count=0 centroid=-",
-      "Box unit=0 box=" + Bits(BoundingBox()),
-      "Assembly unit=0 children=-1 centroid=-",
+      "CurveGeomValidationProperties lengthUnit=0 centroid=- independentGeometry=0 length=-",
+      "SurfaceGeomValidationProperties lengthUnit=0 centroid=- independentGeometry=0 surfaceArea=-",
+      "SolidGeomValidationProperties lengthUnit=0 centroid=- independentGeometry=0 surfaceArea=- "
+      "volume=- wettedArea=-",
+      "PointGeomValidationProperties lengthUnit=0 numberOfPoints=0 centroid=-",
+      "BoundingBoxValidationProperties lengthUnit=0 boundingBox=" + Bits(BoundingBox()),
+      "AssemblyValidationProperties lengthUnit=0 numberOfChildren=-1 notionalSolidsCentroid=-",
   };
   const std::vector<ItemPtr> items = NewItemOfEveryClass();
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -9,7 +9,6 @@ using VKR::IsValueSpecifiedEnum;
 using VKR::kValueSpecified;
 using VKR::Position;
 
-
 ItemView ViewOf(const ValidationProperties& item) {
   const fields::ItemClass* entry = fields::ClassOf(item);
   if (entry == nullptr) throw InputError("an item of a class this tool does not know");

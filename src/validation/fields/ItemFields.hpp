@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -68,6 +68,8 @@ struct Field {
 struct ItemClass {
   const char* name;  // the class name, as in its export key after "STEPExtensionData::"
   std::type_index type;
+  // Whether the item is of this class or derives from it.
+  std::function<bool(const ValidationProperties&)> holds;
   std::function<std::unique_ptr<ValidationProperties>()> make;
   std::vector<Field> fields;  // in the order the class stores them, the length unit first
 };
@@ -182,29 +184,30 @@ inline std::vector<Field> Join(std::vector<Field> first, std::vector<Field> rest
 
 // The box item has no flag: its box is always there, invalid until set.
 inline Field Box() {
-  return Field{"boundingBox",
-               "bounding box",
-               Kind::kBox,
-               Dimension::kBox,
-               Comparison::kBox,
-               false,
-               [](const ValidationProperties& item, Value& value) {
-                 const BoundingBox box = Cast<BoundingBoxValidationProperties>(item).BoundingBox();
-                 value = BoxValue{box.MinPoint(), box.MaxPoint(), box.IsValid()};
-                 return kValueSpecified;
-               },
-               [](ValidationProperties& item, const Value& value) {
-                 const BoxValue box = As<BoxValue>(value);
-                 Cast<BoundingBoxValidationProperties>(item).SetBoundingBox(
-                     BoundingBox(box.min, box.max));
-               }};
+  return Field{
+      "boundingBox",
+      "bounding box",
+      Kind::kBox,
+      Dimension::kBox,
+      Comparison::kBox,
+      false,
+      [](const ValidationProperties& item, Value& value) {
+        const BoundingBox box = Cast<BoundingBoxValidationProperties>(item).BoundingBox();
+        value = BoxValue{box.MinPoint(), box.MaxPoint(), box.IsValid()};
+        return kValueSpecified;
+      },
+      [](ValidationProperties& item, const Value& value) {
+        const BoxValue box = As<BoxValue>(value);
+        Cast<BoundingBoxValidationProperties>(item).SetBoundingBox(BoundingBox(box.min, box.max));
+      }};
 }
 
 template <class Class>
 ItemClass Entry(const char* name, std::vector<Field> fields) {
-  return ItemClass{name, std::type_index(typeid(Class)),
-                   [] { return std::unique_ptr<ValidationProperties>(new Class()); },
-                   std::move(fields)};
+  return ItemClass{
+      name, std::type_index(typeid(Class)),
+      [](const ValidationProperties& item) { return dynamic_cast<const Class*>(&item) != nullptr; },
+      [] { return std::unique_ptr<ValidationProperties>(new Class()); }, std::move(fields)};
 }
 
 inline std::vector<ItemClass> LibraryClasses() {
@@ -214,26 +217,23 @@ inline std::vector<ItemClass> LibraryClasses() {
   return {
       Entry<CurveGeomValidationProperties>(
           "CurveGeomValidationProperties",
-          Join(Bounded(),
-               {Optional("length", "length", K::kMeasure, D::kLength, C::kRelative,
-                         &CurveGeomValidationProperties::Length,
-                         &CurveGeomValidationProperties::SetLength,
-                         &CurveGeomValidationProperties::ClearLength)})),
-      Entry<SurfaceGeomValidationProperties>(
-          "SurfaceGeomValidationProperties",
-          Join(Bounded(), {SurfaceArea()})),
+          Join(Bounded(), {Optional("length", "length", K::kMeasure, D::kLength, C::kRelative,
+                                    &CurveGeomValidationProperties::Length,
+                                    &CurveGeomValidationProperties::SetLength,
+                                    &CurveGeomValidationProperties::ClearLength)})),
+      Entry<SurfaceGeomValidationProperties>("SurfaceGeomValidationProperties",
+                                             Join(Bounded(), {SurfaceArea()})),
       Entry<SolidGeomValidationProperties>(
           "SolidGeomValidationProperties",
-          Join(Bounded(),
-               {SurfaceArea(),
-                Optional("volume", "volume", K::kMeasure, D::kVolume, C::kRelative,
-                         &SolidGeomValidationProperties::Volume,
-                         &SolidGeomValidationProperties::SetVolume,
-                         &SolidGeomValidationProperties::ClearVolume),
-                Optional("wettedArea", "wetted area", K::kMeasure, D::kArea, C::kRelative,
-                         &SolidGeomValidationProperties::WettedArea,
-                         &SolidGeomValidationProperties::SetWettedArea,
-                         &SolidGeomValidationProperties::ClearWettedArea)})),
+          Join(Bounded(), {SurfaceArea(),
+                           Optional("volume", "volume", K::kMeasure, D::kVolume, C::kRelative,
+                                    &SolidGeomValidationProperties::Volume,
+                                    &SolidGeomValidationProperties::SetVolume,
+                                    &SolidGeomValidationProperties::ClearVolume),
+                           Optional("wettedArea", "wetted area", K::kMeasure, D::kArea,
+                                    C::kRelative, &SolidGeomValidationProperties::WettedArea,
+                                    &SolidGeomValidationProperties::SetWettedArea,
+                                    &SolidGeomValidationProperties::ClearWettedArea)})),
       Entry<PointGeomValidationProperties>(
           "PointGeomValidationProperties",
           {LengthUnit(),
@@ -261,7 +261,8 @@ inline std::vector<ItemClass> LibraryClasses() {
 
 }  // namespace build
 
-// Every item class the program knows: the library's, then any a program adds.
+// Every item class the program knows: the library's, then any a program adds. A class comes
+// after the classes it derives from.
 inline std::vector<ItemClass>& ItemClasses() {
   static std::vector<ItemClass> classes = build::LibraryClasses();
   return classes;
@@ -270,13 +271,16 @@ inline std::vector<ItemClass>& ItemClasses() {
 // Adds a class of the program's own, made known to the library's archives by the program.
 inline void AddItemClass(ItemClass entry) { ItemClasses().push_back(std::move(entry)); }
 
-// The entry of the item's exact class, or null.
+// The entry of the item's class or, for a class of no entry, of the nearest class it derives
+// from; null when there is none.
 inline const ItemClass* ClassOf(const ValidationProperties& item) {
   const std::type_index type(typeid(item));
+  const ItemClass* nearest = nullptr;
   for (const ItemClass& entry : ItemClasses()) {
     if (entry.type == type) return &entry;
+    if (entry.holds(item)) nearest = &entry;
   }
-  return nullptr;
+  return nearest;
 }
 
 // The entry of the class of that name, or null.
