@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
@@ -393,4 +394,60 @@ TEST(UDAExtensionData, NonFiniteDoubleIsRefusedAndTheRecordIsUnchanged) {
     EXPECT_NO_THROW(record.Save(data));
     EXPECT_EQ(Describe(record), (std::vector<std::string>{"{}", "null"}));
   }
+}
+
+// Groups have no virtual destructor, so ownership is checked by the leak sanitizer: every group
+// below is added once and never deleted by the test.
+TEST(UDAExtensionData, UniquePtrGroupsAreOwnedLikeRawOnes) {
+  UDAExtensionData record;
+  std::unique_ptr<UDAPropertyGroup> group(NewGroup(L"G", {Attribute(L"A", 5)}));
+  const UDAPropertyGroup* const held = group.get();
+  record.AddItem(std::move(group));
+  record.AddItem(std::unique_ptr<UDAPropertyGroup>());
+  ASSERT_EQ(record.ItemCount(), 2u);
+  EXPECT_EQ(record.ItemAt(0), held);
+  EXPECT_EQ(record.ItemAt(1), nullptr);
+}
+
+TEST(UDAExtensionData, MovingHandsOverTheGroupsAndLeavesAnEmptyUsableRecord) {
+  UDAExtensionData source;
+  source.AddItem(NewGroup(L"G", {Attribute(L"A", 5)}));
+  const UDAPropertyGroup* const group = source.ItemAt(0);
+
+  UDAExtensionData moved(std::move(source));
+  ASSERT_EQ(moved.ItemCount(), 1u);
+  EXPECT_EQ(moved.ItemAt(0), group);
+  EXPECT_EQ(stepext_test::SaveText(moved), kOneGroupText);
+  EXPECT_EQ(source.ItemCount(), 0u);  // NOLINT(bugprone-use-after-move): the promised state
+  EXPECT_EQ(stepext_test::SaveText(source), kEmptyText);
+  source.AddItem(NewGroup(L"again", {}));
+  EXPECT_EQ(source.ItemCount(), 1u);
+
+  // Assignment deletes what the target held.
+  UDAExtensionData target;
+  target.AddItem(NewGroup(L"replaced", {Attribute(L"B", true)}));
+  target = std::move(moved);
+  ASSERT_EQ(target.ItemCount(), 1u);
+  EXPECT_EQ(target.ItemAt(0), group);
+  EXPECT_EQ(moved.ItemCount(), 0u);  // NOLINT(bugprone-use-after-move)
+  stepext_test::LoadText(moved, kOneGroupText);
+  EXPECT_EQ(moved.ItemCount(), 1u);
+
+  UDAExtensionData& self = target;
+  target = std::move(self);
+  EXPECT_EQ(target.ItemAt(0), group);
+}
+
+TEST(UDAExtensionData, RangeForYieldsEveryEntryAsItemAtDoes) {
+  static_assert(std::is_same_v<decltype(*std::declval<const UDAExtensionData&>().begin()),
+                               UDAPropertyGroup*>);
+  UDAExtensionData record;
+  record.AddItem(NewGroup(L"first", {}));
+  record.AddItem(nullptr);
+  record.AddItem(NewGroup(L"third", {}));
+  std::size_t index = 0;
+  for (UDAPropertyGroup* group : record) EXPECT_EQ(group, record.ItemAt(index++));
+  EXPECT_EQ(index, 3u);
+  const UDAExtensionData empty;
+  EXPECT_EQ(empty.begin(), empty.end());
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/UserAttributes.hpp"
@@ -142,4 +144,15 @@ TEST(UDAPropertyGroup, GroupWithoutAttributesIsItsNameAndAnEmptyList) {
   ASSERT_EQ(loaded.ItemCount(), 1u);
   EXPECT_EQ(loaded.ItemAt(0)->ItemCount(), 0u);
   EXPECT_EQ(Describe(loaded), std::vector<std::string>{"E{}"});
+}
+
+TEST(UDAPropertyGroup, RangeForYieldsEveryAttributeInPlace) {
+  static_assert(std::is_same_v<decltype(*std::declval<const UDAPropertyGroup&>().begin()),
+                               const UserAttribute&>);
+  const std::unique_ptr<UDAPropertyGroup> group = FilledGroup();
+  std::string seen;
+  for (const UserAttribute& attribute : *group) seen += uda_test::Utf8(attribute.ValueName()) + ";";
+  EXPECT_EQ(seen, "name;dichte;name;leer;");
+  const UDAPropertyGroup empty;
+  EXPECT_EQ(empty.begin(), empty.end());
 }

@@ -2,7 +2,10 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -299,4 +302,104 @@ TEST(UserAttribute, ValuesThatDoNotFitTheirTypeAreRefused) {
     static_cast<void>(Describe(record));
     static_cast<void>(stepext_test::SaveText(record));
   }
+}
+
+TEST(UserAttribute, ValueTypeNamesTheStoredTypeAndKeepsUnknownNumbers) {
+  UserAttribute attribute;
+  EXPECT_EQ(attribute.ValueType(), UserAttribute::kValueTypeNone);
+  attribute.SetValue(L"text");
+  EXPECT_EQ(attribute.ValueType(), UserAttribute::kValueTypeString);
+  attribute.SetValue(3);
+  EXPECT_EQ(attribute.ValueType(), UserAttribute::kValueTypeInt);
+  attribute.SetValue(0.5);
+  EXPECT_EQ(attribute.ValueType(), UserAttribute::kValueTypeDouble);
+  attribute.SetValue(false);
+  EXPECT_EQ(attribute.ValueType(), UserAttribute::kValueTypeBool);
+  EXPECT_EQ(static_cast<int>(LoadOne(kOneAttributePrefix + "1 A 9").ValueType()), 9);
+}
+
+TEST(UserAttribute, QueriesAnswerOnAConstAttribute) {
+  UserAttribute stored;
+  stored.SetValue(L"steel");
+  const UserAttribute& attribute = stored;
+  UTF16String text;
+  int integer = 7;
+  double real = 1.5;
+  bool boolean = true;
+  EXPECT_TRUE(attribute.IsString(text));
+  EXPECT_EQ(uda_test::Utf8(text), "steel");
+  EXPECT_FALSE(attribute.IsInt(integer));
+  EXPECT_FALSE(attribute.IsDouble(real));
+  EXPECT_FALSE(attribute.IsBool(boolean));
+  EXPECT_EQ(integer, 7);
+  EXPECT_EQ(real, 1.5);
+  EXPECT_TRUE(boolean);
+}
+
+// Every integer type is stored as an int when it fits and refused when it does not, leaving the
+// value in place.
+TEST(UserAttribute, SetValueOfOtherIntegerTypesChecksTheRange) {
+  static_assert(CanSetValue<long>::value && CanSetValue<std::size_t>::value &&
+                CanSetValue<long long>::value && CanSetValue<unsigned>::value &&
+                CanSetValue<short>::value && CanSetValue<std::uint64_t>::value);
+  struct Case {
+    const char* name;
+    std::function<void(UserAttribute&)> set;
+    bool fits;
+    int stored;
+  };
+  const std::vector<Case> cases = {
+      {"long -5", [](UserAttribute& a) { a.SetValue(-5L); }, true, -5},
+      {"long INT_MAX", [](UserAttribute& a) { a.SetValue(static_cast<long>(INT_MAX)); }, true,
+       INT_MAX},
+      {"long INT_MIN", [](UserAttribute& a) { a.SetValue(static_cast<long>(INT_MIN)); }, true,
+       INT_MIN},
+      {"long INT_MAX + 1", [](UserAttribute& a) { a.SetValue(static_cast<long>(INT_MAX) + 1); },
+       false, 0},
+      {"long INT_MIN - 1", [](UserAttribute& a) { a.SetValue(static_cast<long>(INT_MIN) - 1); },
+       false, 0},
+      {"long long max", [](UserAttribute& a) { a.SetValue(LLONG_MAX); }, false, 0},
+      {"size_t 42", [](UserAttribute& a) { a.SetValue(std::size_t{42}); }, true, 42},
+      {"size_t INT_MAX + 1",
+       [](UserAttribute& a) { a.SetValue(static_cast<std::size_t>(INT_MAX) + 1); }, false, 0},
+      {"unsigned max", [](UserAttribute& a) { a.SetValue(UINT_MAX); }, false, 0},
+      {"uint64 0", [](UserAttribute& a) { a.SetValue(std::uint64_t{0}); }, true, 0},
+      {"short -32768", [](UserAttribute& a) { a.SetValue(static_cast<short>(SHRT_MIN)); }, true,
+       SHRT_MIN},
+      {"unsigned short max",
+       [](UserAttribute& a) { a.SetValue(static_cast<unsigned short>(USHRT_MAX)); }, true,
+       USHRT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserAttribute attribute;
+    attribute.SetValue(L"before");
+    if (c.fits) {
+      c.set(attribute);
+      int value = 0;
+      ASSERT_TRUE(attribute.IsInt(value));
+      EXPECT_EQ(value, c.stored);
+    } else {
+      EXPECT_THROW(c.set(attribute), std::out_of_range);
+      UTF16String text;
+      ASSERT_TRUE(attribute.IsString(text));
+      EXPECT_EQ(uda_test::Utf8(text), "before");
+    }
+  }
+}
+
+TEST(UserAttribute, SetValueTakesStandardStrings) {
+  static_assert(CanSetValue<std::string>::value && CanSetValue<std::wstring>::value);
+  static_assert(!CanSetValue<const char*>::value, "a narrow literal stays refused");
+  UserAttribute attribute;
+  UTF16String text;
+  attribute.SetValue(std::string("Stahl \xc3\xa9"));  // UTF-8
+  ASSERT_TRUE(attribute.IsString(text));
+  EXPECT_EQ(std::wstring(text.Value()), L"Stahl \u00e9");
+  attribute.SetValue(std::wstring(L"\u00fcber"));
+  ASSERT_TRUE(attribute.IsString(text));
+  EXPECT_EQ(std::wstring(text.Value()), L"\u00fcber");
+  attribute.SetValue(std::string("bad \xff"));  // ill-formed UTF-8 is replaced, not dropped
+  ASSERT_TRUE(attribute.IsString(text));
+  EXPECT_EQ(std::wstring(text.Value()), L"bad \ufffd");
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
@@ -168,14 +169,20 @@ TEST(ValidationPropertiesExtensionData, FixtureOfEveryClassLoadsItsValues) {
   ValidationPropertiesExtensionData record;
   LoadText(record, stepext_test::ReadFixture(kAllClassesFixture));
   const std::vector<std::string> expected = {
-      "Curve unit=1 centroid=" + Bits(Position(1, 2, 3)) + " independent=1 length=" + Bits(2.5),
+      "CurveGeomValidationProperties lengthUnit=1 centroid=" + Bits(Position(1, 2, 3)) +
+          " independentGeometry=1 length=" + Bits(2.5),
       "null",
-      "Surface unit=0 centroid=- independent=0 area=" + Bits(4.0),
-      "Solid unit=2 centroid=- independent=0 area=" + Bits(1.5) + " volume=- wetted=" + Bits(3.0),
-      "Point unit=3 count=18446744073709551615 centroid=" + Bits(Position(-1, 0.5, 0)),
-      "Box unit=4 box=" + Bits(BoundingBox(Position(0, 0, 0), Position(1, 2, 3))),
-      "Assembly unit=1000 children=3 centroid=" + Bits(Position(4, 5, 6)),
-      "Curve unit=1 centroid=- independent=0 length=-",
+      "SurfaceGeomValidationProperties lengthUnit=0 centroid=- independentGeometry=0 surfaceArea=" +
+          Bits(4.0),
+      "SolidGeomValidationProperties lengthUnit=2 centroid=- independentGeometry=0 surfaceArea=" +
+          Bits(1.5) + " volume=- wettedArea=" + Bits(3.0),
+      "PointGeomValidationProperties lengthUnit=3 numberOfPoints=18446744073709551615 centroid=" +
+          Bits(Position(-1, 0.5, 0)),
+      "BoundingBoxValidationProperties lengthUnit=4 boundingBox=" +
+          Bits(BoundingBox(Position(0, 0, 0), Position(1, 2, 3))),
+      "AssemblyValidationProperties lengthUnit=1000 numberOfChildren=3 notionalSolidsCentroid=" +
+          Bits(Position(4, 5, 6)),
+      "CurveGeomValidationProperties lengthUnit=1 centroid=- independentGeometry=0 length=-",
   };
   EXPECT_EQ(Describe(record), expected);
 }
@@ -564,7 +571,10 @@ TEST(ValidationPropertiesExtensionData, OtherRefusedTextsLeaveAUsableRecord) {
     EXPECT_TRUE(StartsWith(error, c.error)) << error;
     const std::vector<std::string> entries = Describe(record);
     for (const std::string& entry : entries) {
-      EXPECT_TRUE(entry == "null" || entry.rfind("Assembly unit=0 children=-1", 0) == 0) << entry;
+      EXPECT_TRUE(entry == "null" ||
+                  entry.rfind("AssemblyValidationProperties lengthUnit=0 numberOfChildren=-1", 0) ==
+                      0)
+          << entry;
     }
     const auto loaded = stepext_test::RoundTrip(record);
     EXPECT_EQ(Describe(*loaded), entries);
@@ -578,8 +588,9 @@ TEST(ValidationPropertiesExtensionData, LaterClassVersionsReadAsVersionZero) {
            "22 serialization::archive 16 0 3 1 1 2\n"
            "0 0 4 1 0 4 47 STEPExtensionData::AssemblyValidationProperties 0 5 0 6 1 7\n"
            "1 2 9 1 0 1 1.5e+00 2.5e+00 3.5e+00");
-  const std::vector<std::string> expected = {"Assembly unit=2 children=9 centroid=" +
-                                             Bits(Position(1.5, 2.5, 3.5))};
+  const std::vector<std::string> expected = {
+      "AssemblyValidationProperties lengthUnit=2 numberOfChildren=9 notionalSolidsCentroid=" +
+      Bits(Position(1.5, 2.5, 3.5))};
   EXPECT_EQ(Describe(record), expected);
 }
 
@@ -679,4 +690,70 @@ TEST(ValidationPropertiesExtensionData, AssertionSwitchChangesNoResult) {
   EXPECT_EQ(described[0], described[1]);
   EXPECT_EQ(saved[0], saved[1]);
   EXPECT_EQ(saved[0], text);
+}
+
+TEST(ValidationPropertiesExtensionData, UniquePtrItemsAreOwnedLikeRawOnes) {
+  int destroyed = 0;
+  {
+    ValidationPropertiesExtensionData record;
+    auto item = std::make_unique<CountingCurve>(destroyed);
+    const ValidationProperties* const held = item.get();
+    record.AddValidationProperties(std::move(item));
+    record.AddValidationProperties(std::unique_ptr<ValidationProperties>());
+    ASSERT_EQ(record.Size(), 2u);
+    EXPECT_EQ(record.ValidationPropertiesAt(0), held);
+    EXPECT_EQ(record.ValidationPropertiesAt(1), nullptr);
+    EXPECT_EQ(destroyed, 0);
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ValidationPropertiesExtensionData, MovingHandsOverTheItemsAndLeavesAnEmptyUsableRecord) {
+  int destroyed = 0;
+  ValidationPropertiesExtensionData source;
+  LoadText(source, kAssemblyText);
+  const ValidationProperties* const item = source.ValidationPropertiesAt(0);
+
+  ValidationPropertiesExtensionData moved(std::move(source));
+  ASSERT_EQ(moved.Size(), 1u);
+  EXPECT_EQ(moved.ValidationPropertiesAt(0), item);
+  EXPECT_EQ(SaveText(moved), kAssemblyText);
+  EXPECT_EQ(source.Size(), 0u);  // NOLINT(bugprone-use-after-move): the promised state
+  EXPECT_EQ(SaveText(source), kEmptyText);
+  source.AddValidationProperties(new CountingCurve(destroyed));
+  EXPECT_EQ(source.Size(), 1u);
+
+  // Assignment deletes what the target held, once.
+  ValidationPropertiesExtensionData target;
+  target.AddValidationProperties(new CountingCurve(destroyed));
+  target = std::move(moved);
+  EXPECT_EQ(destroyed, 1);
+  ASSERT_EQ(target.Size(), 1u);
+  EXPECT_EQ(target.ValidationPropertiesAt(0), item);
+  EXPECT_EQ(moved.Size(), 0u);  // NOLINT(bugprone-use-after-move)
+  LoadText(moved, kAssemblyText);
+  EXPECT_EQ(moved.Size(), 1u);
+
+  ValidationPropertiesExtensionData& self = target;
+  target = std::move(self);
+  EXPECT_EQ(target.ValidationPropertiesAt(0), item);
+  source.ClearValidationProperties();
+  EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ValidationPropertiesExtensionData, RangeForYieldsEveryEntryAsTheAccessorDoes) {
+  static_assert(
+      std::is_same_v<decltype(*std::declval<const ValidationPropertiesExtensionData&>().begin()),
+                     const ValidationProperties*>);
+  ValidationPropertiesExtensionData record;
+  record.AddValidationProperties(new PointGeomValidationProperties());
+  record.AddValidationProperties(nullptr);
+  record.AddValidationProperties(new AssemblyValidationProperties());
+  std::size_t index = 0;
+  for (const ValidationProperties* item : record) {
+    EXPECT_EQ(item, record.ValidationPropertiesAt(index++));
+  }
+  EXPECT_EQ(index, 3u);
+  const ValidationPropertiesExtensionData empty;
+  EXPECT_EQ(empty.begin(), empty.end());
 }
