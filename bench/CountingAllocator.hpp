@@ -1,22 +1,28 @@
 #pragma once
-// A counting replacement of the global operator new and delete, linked into each benchmark
-// binary. It keeps the bytes currently allocated (as malloc reports their usable size), their
-// peak and the number of allocations. The benchmarks are single-threaded, so the counters are
-// plain integers. Under AddressSanitizer the sanitizer keeps its own allocator and nothing is
-// counted.
+// Memory figures of one measured call, read from the allocation hook that each benchmark binary
+// links (it replaces the global operator new and delete). The hook counts the bytes currently
+// allocated (as malloc reports their usable size), their peak and the number of allocations.
+// The benchmarks are single-threaded, as the hook's plain counters require.
 
 #include <cstddef>
 
+#include "AllocationHook.hpp"
+
 namespace stepext_bench {
 
-bool CountingEnabled();
+// The hook counts in every build, the sanitizer builds included.
+inline bool CountingEnabled() { return true; }
 
 // Bytes allocated between the probe's start and Stop().
 class MemoryProbe {
 public:
   // Starts counting from the bytes allocated now; the peak restarts at that level.
-  MemoryProbe();
-  void Stop();
+  MemoryProbe() = default;
+  void Stop() {
+    m_peak = m_probe.PeakAbove();
+    m_retained = m_probe.LiveAbove();
+    m_allocations = m_probe.AllocationsSince();
+  }
 
   // Highest level above the start.
   std::size_t PeakExtra() const { return m_peak; }
@@ -25,8 +31,7 @@ public:
   std::size_t Allocations() const { return m_allocations; }
 
 private:
-  std::size_t m_startBytes;
-  std::size_t m_startCount;
+  stepext_alloc::PeakProbe m_probe;
   std::size_t m_peak = 0;
   std::size_t m_retained = 0;
   std::size_t m_allocations = 0;

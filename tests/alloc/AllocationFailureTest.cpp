@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "AllocationControl.hpp"
+#include "AllocationHook.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "support/TestSupport.hpp"

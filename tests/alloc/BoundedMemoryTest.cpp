@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "AllocationControl.hpp"
+#include "AllocationHook.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "support/TestSupport.hpp"

@@ -1,4 +1,4 @@
-#include "AllocationControl.hpp"
+#include "AllocationHook.hpp"
 
 #include <malloc.h>
 
@@ -8,10 +8,10 @@
 namespace stepext_alloc {
 namespace {
 
-// The tests run on one thread; plain counters suffice.
 std::size_t g_liveBlocks = 0;
 std::size_t g_liveBytes = 0;
 std::size_t g_peakBytes = 0;
+std::size_t g_allocations = 0;
 // Calls of operator new left before the injected failure; 0 when disarmed.
 std::size_t g_untilFailure = 0;
 bool g_fired = false;
@@ -26,6 +26,7 @@ bool FailThisCall() {
 
 void Note(void* block) {
   ++g_liveBlocks;
+  ++g_allocations;
   g_liveBytes += malloc_usable_size(block);
   if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
 }
@@ -70,9 +71,16 @@ void Release(void* block) noexcept {
 
 std::size_t LiveBlocks() { return g_liveBlocks; }
 std::size_t LiveBytes() { return g_liveBytes; }
+std::size_t Allocations() { return g_allocations; }
 
-PeakProbe::PeakProbe() : m_start(g_liveBytes) { g_peakBytes = g_liveBytes; }
-std::size_t PeakProbe::PeakAbove() const { return g_peakBytes - m_start; }
+PeakProbe::PeakProbe() : m_startBytes(g_liveBytes), m_startAllocations(g_allocations) {
+  g_peakBytes = g_liveBytes;
+}
+std::size_t PeakProbe::PeakAbove() const { return g_peakBytes - m_startBytes; }
+std::size_t PeakProbe::LiveAbove() const {
+  return g_liveBytes >= m_startBytes ? g_liveBytes - m_startBytes : 0;
+}
+std::size_t PeakProbe::AllocationsSince() const { return g_allocations - m_startAllocations; }
 
 FailureInjection::FailureInjection(std::size_t n) {
   g_fired = false;
