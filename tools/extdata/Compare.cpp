@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Items.hpp"
@@ -14,20 +15,23 @@ namespace extdata {
 
 using namespace VKR::STEPExtensionData;
 using VKR::Position;
+using Dimension = VKR::STEPExtensionData::fields::Dimension;
 
 namespace {
 
 struct Row {
-  Row(std::optional<std::size_t> item_, std::string property_, Json a_, Json b_, std::string aText_,
-      std::string bText_)
+  Row(std::optional<std::size_t> item_, std::optional<std::size_t> itemB_, std::string property_,
+      Json a_, Json b_, std::string aText_, std::string bText_)
       : item(item_),
+        itemB(itemB_),
         property(std::move(property_)),
         a(std::move(a_)),
         b(std::move(b_)),
         aText(std::move(aText_)),
         bText(std::move(bText_)) {}
 
-  std::optional<std::size_t> item;
+  std::optional<std::size_t> item;   // index in A
+  std::optional<std::size_t> itemB;  // index in B
   std::string property;
   Json a;
   Json b;
@@ -35,9 +39,12 @@ struct Row {
   std::string bText;
   Measure measure = Measure::kExact;
   std::optional<double> deviation;
+  std::optional<double> limit;
   bool ok = true;
   std::string note;
 };
+
+using Pair = std::pair<std::optional<std::size_t>, std::optional<std::size_t>>;
 
 double Distance(const Position& a, const Position& b) {
   return std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
@@ -70,86 +77,288 @@ std::string Short(double value, bool percent) {
   return buffer;
 }
 
-// The diagonal of the first valid box item of a record with some extent, if any.
-std::optional<double> BoxDiagonal(const ValidationPropertiesExtensionData& record) {
-  for (std::size_t index = 0; index < record.Size(); ++index) {
-    const auto* item =
-        dynamic_cast<const BoundingBoxValidationProperties*>(record.ValidationPropertiesAt(index));
+// Millimetres per unit of the host's known length units, or 0 for any other.
+double Millimetres(std::int64_t unit) {
+  switch (unit) {
+    case VKR::kUnitMillimeter:
+      return 1;
+    case VKR::kUnitCentimeter:
+      return 10;
+    case VKR::kUnitMeter:
+      return 1000;
+    case VKR::kUnitInch:
+      return 25.4;
+    case VKR::kUnitFoot:
+      return 304.8;
+    default:
+      return 0;
+  }
+}
+
+std::string UnitName(std::int64_t unit) {
+  static const char* const kNames[] = {"unspecified", "millimeter", "centimeter",
+                                       "meter",       "inch",       "foot"};
+  return unit >= 0 && unit <= 5 ? kNames[unit] : "unit " + std::to_string(unit);
+}
+
+Position Scaled(const Position& point, double factor) {
+  return Position(point.X() * factor, point.Y() * factor, point.Z() * factor);
+}
+
+// A value of the given dimension, expressed with lengths factor times as long.
+FieldValue Converted(const FieldValue& value, Dimension dimension, double factor) {
+  if (factor == 1 || std::holds_alternative<std::monostate>(value)) return value;
+  switch (dimension) {
+    case Dimension::kLength:
+      return std::get<double>(value) * factor;
+    case Dimension::kArea:
+      return std::get<double>(value) * factor * factor;
+    case Dimension::kVolume:
+      return std::get<double>(value) * factor * factor * factor;
+    case Dimension::kPoint:
+      return Scaled(std::get<Position>(value), factor);
+    case Dimension::kBox: {
+      const BoxValue& box = std::get<BoxValue>(value);
+      return BoxValue{Scaled(box.min, factor), Scaled(box.max, factor), box.valid};
+    }
+    case Dimension::kNone:
+      break;
+  }
+  return value;
+}
+
+std::int64_t UnitOf(const ItemView& view) {
+  for (const Field& field : view.fields) {
+    if (std::string(field.name) == "lengthUnit") return std::get<std::int64_t>(field.value);
+  }
+  return 0;
+}
+
+// The diagonal of the first valid box item of a record with some extent, in millimetres where
+// its unit is known (else as stored), with that unit.
+std::optional<std::pair<double, std::int64_t>> BoxDiagonal(
+    const ValidationPropertiesExtensionData& record) {
+  for (const ValidationProperties* entry : record) {
+    const auto* item = dynamic_cast<const BoundingBoxValidationProperties*>(entry);
     if (item == nullptr) continue;
     const BoundingBox box = item->BoundingBox();
     if (!box.IsValid()) continue;
     const double diagonal = Distance(box.MinPoint(), box.MaxPoint());
-    if (diagonal > 0 && std::isfinite(diagonal)) return diagonal;
+    if (diagonal > 0 && std::isfinite(diagonal))
+      return std::make_pair(diagonal, static_cast<std::int64_t>(item->LengthUnit()));
   }
   return std::nullopt;
 }
 
+// Pairs the entries of A and B: each key is matched to the entry with the same key and the
+// same rank among equal keys. Pairs follow A's order; entries only in B come last.
+Pair MakePair(std::optional<std::size_t> a, std::optional<std::size_t> b) { return {a, b}; }
+
+std::vector<Pair> PairByKey(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<Pair> pairs;
+  std::vector<bool> taken(b.size(), false);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::optional<std::size_t> match;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (!taken[j] && b[j] == a[i]) {
+        match = j;
+        taken[j] = true;
+        break;
+      }
+    }
+    pairs.push_back(MakePair(i, match));
+  }
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    if (!taken[j]) pairs.push_back(MakePair(std::nullopt, j));
+  }
+  return pairs;
+}
+
+std::vector<Pair> PairByIndex(std::size_t a, std::size_t b) {
+  std::vector<Pair> pairs;
+  for (std::size_t index = 0; index < std::max(a, b); ++index) {
+    pairs.push_back(MakePair(index < a ? std::optional<std::size_t>(index) : std::nullopt,
+                             index < b ? std::optional<std::size_t>(index) : std::nullopt));
+  }
+  return pairs;
+}
+
+Json AttributeValueJson(const UserAttribute& attribute) {
+  VKR::UTF16String text;
+  int integer = 0;
+  double real = 0;
+  bool flag = false;
+  if (attribute.IsString(text)) return ToUtf8(text);
+  if (attribute.IsInt(integer)) return integer;
+  if (attribute.IsDouble(real)) return real;
+  if (attribute.IsBool(flag)) return flag;
+  return nullptr;
+}
+
+std::string AttributeValueText(const UserAttribute& attribute) {
+  VKR::UTF16String text;
+  int integer = 0;
+  double real = 0;
+  bool flag = false;
+  if (attribute.IsString(text)) return Quote(ToUtf8(text));
+  if (attribute.IsInt(integer)) return std::to_string(integer);
+  if (attribute.IsDouble(real)) return FormatDouble(real);
+  if (attribute.IsBool(flag)) return flag ? "true" : "false";
+  return "none";
+}
+
+std::string TypeName(const UserAttribute& attribute) {
+  switch (attribute.ValueType()) {
+    case UserAttribute::kValueTypeNone:
+      return "none";
+    case UserAttribute::kValueTypeString:
+      return "string";
+    case UserAttribute::kValueTypeInt:
+      return "int";
+    case UserAttribute::kValueTypeDouble:
+      return "double";
+    case UserAttribute::kValueTypeBool:
+      return "bool";
+  }
+  return "type " + std::to_string(static_cast<int>(attribute.ValueType()));
+}
+
 class Comparison {
 public:
-  Comparison(double relative, double distance) : m_relative(relative), m_distance(distance) {}
+  Comparison(const CompareLimits& limits, double distance)
+      : m_limits(limits), m_distance(distance) {}
 
   void Records(const ValidationPropertiesExtensionData& a,
                const ValidationPropertiesExtensionData& b) {
-    Exact(std::nullopt, "items", static_cast<std::uint64_t>(a.Size()),
+    Exact(std::nullopt, std::nullopt, "items", static_cast<std::uint64_t>(a.Size()),
           static_cast<std::uint64_t>(b.Size()));
-    for (std::size_t index = 0; index < std::max(a.Size(), b.Size()); ++index) Item(index, a, b);
+    const std::vector<Pair> pairs =
+        m_limits.byIndex ? PairByIndex(a.Size(), b.Size()) : PairByKey(Classes(a), Classes(b));
+    for (const Pair& pair : pairs) Item(pair, a, b);
+  }
+
+  void Records(const UDAExtensionData& a, const UDAExtensionData& b) {
+    Exact(std::nullopt, std::nullopt, "groups", static_cast<std::uint64_t>(a.ItemCount()),
+          static_cast<std::uint64_t>(b.ItemCount()));
+    for (const Pair& pair : PairByKey(GroupNames(a), GroupNames(b))) Group(pair, a, b);
   }
 
   const std::vector<Row>& Rows() const { return m_rows; }
+
+  // The default limit of a measure, for the header.
   double Limit(Measure measure) const {
-    return measure == Measure::kRelative ? m_relative : m_distance;
+    return measure == Measure::kRelative ? m_limits.relative : m_distance;
   }
 
 private:
-  static std::string ClassText(const ValidationPropertiesExtensionData& record, std::size_t index) {
-    if (index >= record.Size()) return "-";
-    const ValidationProperties* item = record.ValidationPropertiesAt(index);
+  static std::string ClassText(const ValidationPropertiesExtensionData& record,
+                               std::optional<std::size_t> index) {
+    if (!index) return "-";
+    const ValidationProperties* item = record.ValidationPropertiesAt(*index);
     return item == nullptr ? "null" : ViewOf(*item).className;
   }
 
-  void Item(std::size_t index, const ValidationPropertiesExtensionData& a,
+  static std::vector<std::string> Classes(const ValidationPropertiesExtensionData& record) {
+    std::vector<std::string> classes;
+    for (std::size_t index = 0; index < record.Size(); ++index)
+      classes.push_back(ClassText(record, index));
+    return classes;
+  }
+
+  // Null groups pair with null groups; no group name can be this text.
+  static std::vector<std::string> GroupNames(const UDAExtensionData& record) {
+    std::vector<std::string> names;
+    for (const UDAPropertyGroup* group : record)
+      names.push_back(group == nullptr ? std::string("\0null", 5) : ToUtf8(group->Name()));
+    return names;
+  }
+
+  double LimitFor(const std::string& property, Measure measure) const {
+    const auto found = m_limits.properties.find(property);
+    if (found != m_limits.properties.end()) return found->second;
+    return Limit(measure);
+  }
+
+  void Item(const Pair& pair, const ValidationPropertiesExtensionData& a,
             const ValidationPropertiesExtensionData& b) {
-    const std::string aClass = ClassText(a, index);
-    const std::string bClass = ClassText(b, index);
-    Row row(index, "class", aClass, bClass, aClass, bClass);
+    const std::string aClass = ClassText(a, pair.first);
+    const std::string bClass = ClassText(b, pair.second);
+    Row row(pair.first, pair.second, "class", aClass, bClass, aClass, bClass);
     row.ok = aClass == bClass;
-    if (aClass == "-") row.note = "missing in A";
-    if (bClass == "-") row.note = "missing in B";
-    if (aClass == "-") row.a = nullptr;
-    if (bClass == "-") row.b = nullptr;
+    if (aClass == "-") {
+      row.note = "missing in A";
+      row.a = nullptr;
+    }
+    if (bClass == "-") {
+      row.note = "missing in B";
+      row.b = nullptr;
+    }
     m_rows.push_back(row);
     if (!row.ok || aClass == "null") return;
 
-    const ItemView aView = ViewOf(*a.ValidationPropertiesAt(index));
-    const ItemView bView = ViewOf(*b.ValidationPropertiesAt(index));
-    for (std::size_t at = 0; at < aView.fields.size(); ++at)
-      Value(index, aView.fields[at], bView.fields[at]);
+    const ItemView aView = ViewOf(*a.ValidationPropertiesAt(*pair.first));
+    const ItemView bView = ViewOf(*b.ValidationPropertiesAt(*pair.second));
+    const std::int64_t aUnit = UnitOf(aView);
+    const std::int64_t bUnit = UnitOf(bView);
+    double factor = 1;
+    std::string converted;
+    std::size_t first = 0;
+    if (aUnit != bUnit && m_limits.convertUnits) {
+      first = 1;  // the unit row is written here
+      Row unit(pair.first, pair.second, "lengthUnit", aUnit, bUnit, std::to_string(aUnit),
+               std::to_string(bUnit));
+      if (Millimetres(aUnit) > 0 && Millimetres(bUnit) > 0) {
+        factor = Millimetres(bUnit) / Millimetres(aUnit);
+        converted = "B converted from " + UnitName(bUnit) + " to " + UnitName(aUnit);
+        unit.note = converted;
+        m_rows.push_back(unit);
+      } else {
+        const std::int64_t unknown = Millimetres(aUnit) > 0 ? bUnit : aUnit;
+        unit.ok = false;
+        unit.note = (unknown == 0 ? std::string("an unspecified unit")
+                                  : "unknown unit " + std::to_string(unknown)) +
+                    " is compared only against the same unit";
+        m_rows.push_back(unit);
+        return;
+      }
+    }
+    for (std::size_t at = first; at < aView.fields.size(); ++at) {
+      Field bField = bView.fields[at];
+      const bool changes = factor != 1 && bField.dimension != Dimension::kNone &&
+                           !std::holds_alternative<std::monostate>(bField.value);
+      bField.value = Converted(bField.value, bField.dimension, factor);
+      Value(pair, aView.fields[at], bField, changes ? converted : std::string());
+    }
   }
 
-  void Exact(std::optional<std::size_t> index, const std::string& property, const FieldValue& a,
-             const FieldValue& b) {
-    Row row(index, property, FieldToJson(a), FieldToJson(b), Text(a), Text(b));
+  void Exact(std::optional<std::size_t> index, std::optional<std::size_t> indexB,
+             const std::string& property, const FieldValue& a, const FieldValue& b) {
+    Row row(index, indexB, property, FieldToJson(a), FieldToJson(b), Text(a), Text(b));
     row.ok = row.a == row.b;
     m_rows.push_back(row);
   }
 
-  void Distance(std::size_t index, const std::string& property, const Position& a,
-                const Position& b) {
-    Row row(index, property, PointToJson(a), PointToJson(b), FormatPoint(a), FormatPoint(b));
+  void Distance(const Pair& pair, const std::string& property, const std::string& limitName,
+                const Position& a, const Position& b, const std::string& note) {
+    Row row(pair.first, pair.second, property, PointToJson(a), PointToJson(b), FormatPoint(a),
+            FormatPoint(b));
     row.measure = Measure::kDistance;
     row.deviation = extdata::Distance(a, b);
-    row.ok = *row.deviation <= m_distance;
+    row.limit = LimitFor(limitName, Measure::kDistance);
+    row.ok = *row.deviation <= *row.limit;
+    row.note = note;
     m_rows.push_back(row);
   }
 
-  void Value(std::size_t index, const Field& a, const Field& b) {
+  void Value(const Pair& pair, const Field& a, const Field& b, const std::string& note) {
     const bool aSet = !std::holds_alternative<std::monostate>(a.value);
     const bool bSet = !std::holds_alternative<std::monostate>(b.value);
     if (!aSet && !bSet) return;
     if (aSet != bSet) {
-      Row row(index, a.name, FieldToJson(a.value), FieldToJson(b.value), Text(a.value),
-              Text(b.value));
+      Row row(pair.first, pair.second, a.name, FieldToJson(a.value), FieldToJson(b.value),
+              Text(a.value), Text(b.value));
       row.measure = a.measure == Measure::kBox ? Measure::kExact : a.measure;
+      if (row.measure != Measure::kExact) row.limit = LimitFor(a.name, row.measure);
       row.ok = false;
       row.note = aSet ? "not specified in B" : "not specified in A";
       m_rows.push_back(row);
@@ -157,37 +366,106 @@ private:
     }
     switch (a.measure) {
       case Measure::kExact:
-        Exact(index, a.name, a.value, b.value);
+        Exact(pair.first, pair.second, a.name, a.value, b.value);
         break;
       case Measure::kRelative: {
         const double aNumber = std::get<double>(a.value);
         const double bNumber = std::get<double>(b.value);
-        Row row(index, a.name, aNumber, bNumber, FormatDouble(aNumber), FormatDouble(bNumber));
+        Row row(pair.first, pair.second, a.name, aNumber, bNumber, FormatDouble(aNumber),
+                FormatDouble(bNumber));
         row.measure = Measure::kRelative;
         row.deviation = RelativeDeviation(aNumber, bNumber);
-        row.ok = *row.deviation <= m_relative;
+        row.limit = LimitFor(a.name, Measure::kRelative);
+        row.ok = *row.deviation <= *row.limit;
+        row.note = note;
         m_rows.push_back(row);
         break;
       }
       case Measure::kDistance:
-        Distance(index, a.name, std::get<Position>(a.value), std::get<Position>(b.value));
+        Distance(pair, a.name, a.name, std::get<Position>(a.value), std::get<Position>(b.value),
+                 note);
         break;
       case Measure::kBox: {
         const auto& aBox = std::get<BoxValue>(a.value);
         const auto& bBox = std::get<BoxValue>(b.value);
         const std::string name = a.name;
-        Exact(index, name + ".valid", aBox.valid, bBox.valid);
+        Exact(pair.first, pair.second, name + ".valid", aBox.valid, bBox.valid);
         // Corners of an invalid box describe no extent; only two valid boxes are measured.
         if (aBox.valid && bBox.valid) {
-          Distance(index, name + ".min", aBox.min, bBox.min);
-          Distance(index, name + ".max", aBox.max, bBox.max);
+          Distance(pair, name + ".min", name, aBox.min, bBox.min, note);
+          Distance(pair, name + ".max", name, aBox.max, bBox.max, note);
         }
         break;
       }
     }
   }
 
-  double m_relative;
+  void Group(const Pair& pair, const UDAExtensionData& a, const UDAExtensionData& b) {
+    const UDAPropertyGroup* aGroup = pair.first ? a.ItemAt(*pair.first) : nullptr;
+    const UDAPropertyGroup* bGroup = pair.second ? b.ItemAt(*pair.second) : nullptr;
+    const auto text = [](bool present, const UDAPropertyGroup* group) {
+      if (!present) return std::string("-");
+      return group == nullptr ? std::string("null") : Quote(ToUtf8(group->Name()));
+    };
+    const std::string aText = text(pair.first.has_value(), aGroup);
+    const std::string bText = text(pair.second.has_value(), bGroup);
+    Row row(pair.first, pair.second, "group", aGroup ? Json(ToUtf8(aGroup->Name())) : Json(nullptr),
+            bGroup ? Json(ToUtf8(bGroup->Name())) : Json(nullptr), aText, bText);
+    row.ok = pair.first && pair.second;
+    if (!pair.first) row.note = "missing in A";
+    if (!pair.second) row.note = "missing in B";
+    m_rows.push_back(row);
+    if (!row.ok || aGroup == nullptr) return;
+
+    const std::string prefix = Quote(ToUtf8(aGroup->Name())) + ".";
+    std::vector<std::string> aNames;
+    std::vector<std::string> bNames;
+    for (const UserAttribute& attribute : *aGroup) aNames.push_back(ToUtf8(attribute.ValueName()));
+    for (const UserAttribute& attribute : *bGroup) bNames.push_back(ToUtf8(attribute.ValueName()));
+    for (const Pair& names : PairByKey(aNames, bNames)) {
+      const std::string property = prefix + Quote(names.first ? aNames[*names.first]
+                                                              : bNames[*names.second]);
+      if (!names.first || !names.second) {
+        const UserAttribute only = names.first ? aGroup->ItemAt(*names.first)
+                                               : bGroup->ItemAt(*names.second);
+        Row missing(pair.first, pair.second, property,
+                    names.first ? AttributeValueJson(only) : Json(nullptr),
+                    names.second ? AttributeValueJson(only) : Json(nullptr),
+                    names.first ? AttributeValueText(only) : "-",
+                    names.second ? AttributeValueText(only) : "-");
+        missing.ok = false;
+        missing.note = names.first ? "missing in B" : "missing in A";
+        m_rows.push_back(missing);
+        continue;
+      }
+      Attribute(pair, property, aGroup->ItemAt(*names.first), bGroup->ItemAt(*names.second));
+    }
+  }
+
+  void Attribute(const Pair& pair, const std::string& property, const UserAttribute& a,
+                 const UserAttribute& b) {
+    Row row(pair.first, pair.second, property, AttributeValueJson(a), AttributeValueJson(b),
+            AttributeValueText(a), AttributeValueText(b));
+    if (a.ValueType() != b.ValueType()) {
+      row.ok = false;
+      row.note = "type " + TypeName(a) + " in A, " + TypeName(b) + " in B";
+      m_rows.push_back(row);
+      return;
+    }
+    double aReal = 0;
+    double bReal = 0;
+    if (a.IsDouble(aReal) && b.IsDouble(bReal)) {
+      row.measure = Measure::kRelative;
+      row.deviation = RelativeDeviation(aReal, bReal);
+      row.limit = m_limits.relative;
+      row.ok = *row.deviation <= *row.limit;
+    } else {
+      row.ok = row.a == row.b;
+    }
+    m_rows.push_back(row);
+  }
+
+  const CompareLimits& m_limits;
   double m_distance;
   std::vector<Row> m_rows;
 };
@@ -203,17 +481,31 @@ const char* MeasureName(Measure measure) {
   }
 }
 
+std::string ItemText(const Row& row) {
+  if (!row.item && !row.itemB) return "-";
+  if (row.item && row.itemB && *row.item == *row.itemB) return std::to_string(*row.item);
+  return (row.item ? std::to_string(*row.item) : "-") + "/" +
+         (row.itemB ? std::to_string(*row.itemB) : "-");
+}
+
+// Characters, not bytes, so that columns line up after non-ASCII names.
+std::size_t Width(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+}
+
 void PrintTable(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
   std::vector<std::size_t> widths(cells.front().size(), 0);
   for (const auto& line : cells)
     for (std::size_t column = 0; column < line.size(); ++column)
-      widths[column] = std::max(widths[column], line[column].size());
+      widths[column] = std::max(widths[column], Width(line[column]));
   for (const auto& line : cells) {
     std::string text;
     for (std::size_t column = 0; column < line.size(); ++column) {
       text += line[column];
       if (column + 1 < line.size())
-        text += std::string(widths[column] - line[column].size() + 2, ' ');
+        text += std::string(widths[column] - Width(line[column]) + 2, ' ');
     }
     out << text << "\n";
   }
@@ -221,20 +513,53 @@ void PrintTable(const std::vector<std::vector<std::string>>& cells, std::ostream
 
 }  // namespace
 
+const std::map<std::string, bool>& LimitableProperties() {
+  static const std::map<std::string, bool> properties = [] {
+    std::map<std::string, bool> names;
+    for (const fields::ItemClass& entry : fields::ItemClasses()) {
+      for (const fields::Field& field : entry.fields) {
+        if (field.comparison == fields::Comparison::kRelative) names[field.name] = true;
+        if (field.comparison == fields::Comparison::kDistance ||
+            field.comparison == fields::Comparison::kBox)
+          names[field.name] = false;
+      }
+    }
+    return names;
+  }();
+  return properties;
+}
+
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
                     bool asJson, std::ostream& out) {
+  const bool validation = a.record->kind == Kind::kValidation;
   std::optional<double> diagonal;
-  if (!limits.distance) {
-    diagonal = BoxDiagonal(*a.record);
-    if (!diagonal) diagonal = BoxDiagonal(*b.record);
+  if (validation && !limits.distance) {
+    // A's own box is in A's unit; B's is converted into the unit of A's first item.
+    if (const auto box = BoxDiagonal(*a.record->validation)) {
+      diagonal = box->first;
+    } else if (const auto other = BoxDiagonal(*b.record->validation)) {
+      diagonal = other->first;
+      std::int64_t aUnit = 0;
+      for (const ValidationProperties* item : *a.record->validation) {
+        if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
+          aUnit = geom->LengthUnit();
+          break;
+        }
+      }
+      if (limits.convertUnits && Millimetres(aUnit) > 0 && Millimetres(other->second) > 0)
+        *diagonal *= Millimetres(other->second) / Millimetres(aUnit);
+    }
   }
   const double distance = limits.distance ? *limits.distance
                           : diagonal      ? *diagonal * limits.diagonalFraction
                                           : limits.fixedDistance;
   const std::string basis = limits.distance ? "given" : diagonal ? "box diagonal" : "default";
 
-  Comparison comparison(limits.relative, distance);
-  comparison.Records(*a.record, *b.record);
+  Comparison comparison(limits, distance);
+  if (validation)
+    comparison.Records(*a.record->validation, *b.record->validation);
+  else
+    comparison.Records(*a.record->uda, *b.record->uda);
   const std::vector<Row>& rows = comparison.Rows();
   const auto failures = static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const Row& row) { return !row.ok; }));
@@ -243,16 +568,25 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
     Json report = Json::object();
     report["a"] = a.name;
     report["b"] = b.name;
+    report["kind"] = KindName(a.record->kind);
     Json limitsJson = Json::object();
     limitsJson["relative"] = limits.relative;
-    limitsJson["distance"] = distance;
-    limitsJson["distanceBasis"] = basis;
-    if (diagonal) limitsJson["boxDiagonal"] = *diagonal;
+    if (validation) {
+      limitsJson["distance"] = distance;
+      limitsJson["distanceBasis"] = basis;
+      if (diagonal) limitsJson["boxDiagonal"] = *diagonal;
+      Json properties = Json::object();
+      for (const auto& [name, limit] : limits.properties) properties[name] = limit;
+      limitsJson["properties"] = std::move(properties);
+      limitsJson["convertUnits"] = limits.convertUnits;
+      limitsJson["pairing"] = limits.byIndex ? "index" : "class";
+    }
     report["limits"] = std::move(limitsJson);
     Json rowsJson = Json::array();
     for (const Row& row : rows) {
       Json entry = Json::object();
       entry["item"] = row.item ? Json(*row.item) : Json(nullptr);
+      entry["itemB"] = row.itemB ? Json(*row.itemB) : Json(nullptr);
       entry["property"] = row.property;
       entry["a"] = row.a;
       entry["b"] = row.b;
@@ -260,10 +594,9 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
       // An infinite deviation (a zero against a non-zero) has no JSON number: null.
       entry["deviation"] =
           row.deviation && std::isfinite(*row.deviation) ? Json(*row.deviation) : Json(nullptr);
-      entry["limit"] =
-          row.measure == Measure::kExact ? Json(nullptr) : Json(comparison.Limit(row.measure));
+      entry["limit"] = row.limit ? Json(*row.limit) : Json(nullptr);
       entry["ok"] = row.ok;
-      if (!row.note.empty()) entry["note"] = row.note;
+      entry["note"] = row.note.empty() ? Json(nullptr) : Json(row.note);
       rowsJson.push_back(std::move(entry));
     }
     report["rows"] = std::move(rowsJson);
@@ -276,26 +609,31 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
 
   out << "A: " << a.name << "\n";
   out << "B: " << b.name << "\n";
-  out << "limits: relative " << Short(limits.relative, true) << ", distance "
-      << Short(distance, false);
-  if (basis == "box diagonal")
-    out << " (" << Short(limits.diagonalFraction, true) << " of the box diagonal "
-        << Short(*diagonal, false) << ")";
-  else if (basis == "default")
-    out << " (no box known)";
+  out << "limits: relative " << Short(limits.relative, true);
+  if (validation) {
+    out << ", distance " << Short(distance, false);
+    if (basis == "box diagonal")
+      out << " (" << Short(limits.diagonalFraction, true) << " of the box diagonal "
+          << Short(*diagonal, false) << ")";
+    else if (basis == "default")
+      out << " (no box known)";
+    for (const auto& [name, limit] : limits.properties)
+      out << ", " << name << " " << Short(limit, LimitableProperties().at(name));
+    if (!limits.convertUnits) out << ", units not converted";
+    if (limits.byIndex) out << ", items paired by index";
+  }
   out << "\n\n";
 
   std::vector<std::vector<std::string>> cells;
-  cells.push_back({"item", "property", "A", "B", "deviation", "limit", "verdict"});
+  cells.push_back(
+      {validation ? "item" : "group", "property", "A", "B", "deviation", "limit", "verdict"});
   for (const Row& row : rows) {
-    const bool exact = row.measure == Measure::kExact;
+    const bool relative = row.measure == Measure::kRelative;
     std::string verdict = row.ok ? "ok" : "FAIL";
     if (!row.note.empty()) verdict += " (" + row.note + ")";
-    cells.push_back(
-        {row.item ? std::to_string(*row.item) : "-", row.property, row.aText, row.bText,
-         row.deviation ? Short(*row.deviation, row.measure == Measure::kRelative) : "-",
-         exact ? "exact" : Short(comparison.Limit(row.measure), row.measure == Measure::kRelative),
-         verdict});
+    cells.push_back({ItemText(row), row.property, row.aText, row.bText,
+                     row.deviation ? Short(*row.deviation, relative) : "-",
+                     row.limit ? Short(*row.limit, relative) : "exact", verdict});
   }
   PrintTable(cells, out);
   out << "\n";

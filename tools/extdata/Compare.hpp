@@ -1,31 +1,43 @@
 #pragma once
-// Comparing two validation records item by item against deviation limits.
+// Comparing two records of one kind against deviation limits: validation records item by item,
+// UDA records group by group and attribute by attribute.
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "Input.hpp"
 
 namespace extdata {
 
 struct CompareLimits {
-  // Largest relative deviation of lengths, areas and volumes, as a fraction.
+  // Largest relative deviation of lengths, areas, volumes and double attributes, as a fraction.
   double relative = 0.005;
   // Largest distance of centroids and box corners; when unset, a fraction of the box
   // diagonal where a box is known, and a fixed distance otherwise.
   std::optional<double> distance;
   double diagonalFraction = 0.001;
   double fixedDistance = 0.02;
+  // Limits of single properties by field name, replacing the two above for that property: a
+  // fraction for relative measures, a distance in A's unit for points and box corners.
+  std::map<std::string, double> properties;
+  // Convert B's values into A's length unit where both units are known.
+  bool convertUnits = true;
+  // Pair validation items by their index rather than by class and order within the class.
+  bool byIndex = false;
 };
 
 struct CompareInput {
   std::string name;
-  const VKR::STEPExtensionData::ValidationPropertiesExtensionData* record;
+  const LoadedRecord* record;
 };
 
+// The fields a per-property limit can name, and whether each is relative (else a distance).
+const std::map<std::string, bool>& LimitableProperties();
+
 // Prints the table (or, with asJson, the JSON report) and returns whether every compared
-// value is within the limits.
+// value is within the limits. Both records are of one kind.
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
                     bool asJson, std::ostream& out);
 

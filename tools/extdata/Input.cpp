@@ -3,6 +3,7 @@
 #include <boost/archive/archive_exception.hpp>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -46,6 +47,12 @@ std::string ReadInput(const std::string& path) {
     if (std::cin.bad()) throw InputError("cannot read stdin");
     return text.str();
   }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw InputError("no such file");
+  if (status.type() == std::filesystem::file_type::directory)
+    throw InputError("a directory, not a file");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputError(std::string("cannot open: ") + std::strerror(errno));
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -103,7 +110,12 @@ Envelope ParseEnvelope(const std::string& text) {
 
 LoadedRecord LoadRecord(const std::string& text, std::optional<Kind> kind) {
   LoadedRecord loaded;
-  std::string data = text;
+  // A byte order mark some editors write is no part of a data string.
+  std::string data = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+  const std::size_t start = data.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) throw InputError("empty input");
+  if (data.compare(start, 13, "ISO-10303-21;") == 0)
+    throw InputError("a STEP file (ISO-10303-21), not an extension data content");
   if (LooksLikeJson(text)) {
     Envelope envelope = ParseEnvelope(text);
     const std::optional<Kind> typeKind = KindFromTypeId(envelope.typeId);
@@ -130,8 +142,22 @@ LoadedRecord LoadRecord(const std::string& text, std::optional<Kind> kind) {
       error = TryLoad(*loaded.uda, data);
       if (!error.empty()) loaded.uda.reset();
     }
-    if (!error.empty())
+    if (!error.empty()) {
+      // A data string of the other kind is named as such rather than by the archive error.
+      const Kind other = *kind == Kind::kValidation ? Kind::kUda : Kind::kValidation;
+      bool isOther = false;
+      if (other == Kind::kValidation) {
+        ValidationPropertiesExtensionData probe;
+        isOther = TryLoad(probe, data).empty();
+      } else {
+        UDAExtensionData probe;
+        isOther = TryLoad(probe, data).empty();
+      }
+      if (isOther)
+        throw InputError(std::string("not a ") + KindName(*kind) + " record: the data string is a " +
+                         KindName(other) + " record");
       throw InputError(std::string(KindName(*kind)) + " record: archive error: " + error);
+    }
     return loaded;
   }
 

@@ -14,7 +14,8 @@ ItemView ViewOf(const ValidationProperties& item) {
   if (entry == nullptr) throw InputError("an item of a class this tool does not know");
   ItemView view{entry->name, {}};
   for (const fields::Field& field : entry->fields) {
-    view.fields.push_back({field.name, field.label, field.comparison, field.Get(item)});
+    view.fields.push_back(
+        {field.name, field.label, field.comparison, field.dimension, field.Get(item)});
   }
   return view;
 }

@@ -21,6 +21,7 @@ struct Field {
   const char* name;   // the JSON member name
   const char* label;  // the words show prints
   Measure measure;
+  VKR::STEPExtensionData::fields::Dimension dimension;
   FieldValue value;
 };
 

@@ -86,26 +86,54 @@ int RunCheck(const std::vector<std::string>& paths, const std::string& type) {
   return status;
 }
 
-// Loads one side of a comparison; any error ends the command with the usage status.
-LoadedRecord LoadForCompare(const std::string& path) {
-  LoadedRecord record = Load(path, std::nullopt);
-  if (record.kind != Kind::kValidation)
-    throw InputError("a uda record, but compare takes validation records");
-  return record;
+// A per-property limit NAME=VALUE: a percentage for relative measures ("0.1%" or "0.1"), a
+// distance in A's unit for points and box corners.
+void AddPropertyLimit(const std::string& text, CompareLimits& limits) {
+  const std::size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const auto known = LimitableProperties().find(name);
+  if (equals == std::string::npos || known == LimitableProperties().end()) {
+    std::string names;
+    for (const auto& entry : LimitableProperties()) names += (names.empty() ? "" : ", ") + entry.first;
+    throw UsageError{"--limit " + Quote(text) + ": expected NAME=VALUE with NAME one of " + names};
+  }
+  std::string value = text.substr(equals + 1);
+  const bool percent = !value.empty() && value.back() == '%';
+  if (percent) value.pop_back();
+  if (percent && !known->second)
+    throw UsageError{"--limit " + name + ": a distance, in A's length unit, not a percentage"};
+  double number = 0;
+  std::size_t used = 0;
+  try {
+    number = std::stod(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || !std::isfinite(number) || number < 0)
+    throw UsageError{"--limit " + name + ": expected a " +
+                     (known->second ? "percentage" : "distance") + " of 0 or more"};
+  limits.properties[name] = known->second ? number / 100 : number;
 }
 
 int RunCompare(const std::string& pathA, const std::string& pathB, double relativePercent,
-               std::optional<double> distance, bool asJson) {
+               std::optional<double> distance, const std::vector<std::string>& propertyLimits,
+               bool noConvert, bool byIndex, bool asJson) {
   if (pathA == "-" && pathB == "-") throw UsageError{"only one of A and B can be stdin"};
   if (!std::isfinite(relativePercent) || relativePercent < 0)
     throw UsageError{"--rel: expected a percentage of 0 or more"};
   if (distance && (!std::isfinite(*distance) || *distance < 0))
     throw UsageError{"--abs: expected a distance of 0 or more"};
+  CompareLimits limits;
+  limits.relative = relativePercent / 100;
+  limits.distance = distance;
+  limits.convertUnits = !noConvert;
+  limits.byIndex = byIndex;
+  for (const std::string& limit : propertyLimits) AddPropertyLimit(limit, limits);
   std::optional<LoadedRecord> a;
   std::optional<LoadedRecord> b;
   const auto load = [](const std::string& path, std::optional<LoadedRecord>& record) {
     try {
-      record = LoadForCompare(path);
+      record = Load(path, std::nullopt);
       return true;
     } catch (const std::exception& error) {
       PrintError(path, error.what());
@@ -113,12 +141,16 @@ int RunCompare(const std::string& pathA, const std::string& pathB, double relati
     }
   };
   if (!load(pathA, a) || !load(pathB, b)) return kExitUsage;
-  CompareLimits limits;
-  limits.relative = relativePercent / 100;
-  limits.distance = distance;
-  const bool within =
-      CompareRecords({DisplayName(pathA), a->validation.get()},
-                     {DisplayName(pathB), b->validation.get()}, limits, asJson, std::cout);
+  // An empty list reads as either kind: it takes the kind of the other side.
+  if (a->ambiguous && !b->ambiguous && a->kind != b->kind) a = Load(pathA, b->kind);
+  if (b->ambiguous && !a->ambiguous && a->kind != b->kind) b = Load(pathB, a->kind);
+  if (a->kind != b->kind) {
+    PrintError(pathB, std::string("a ") + KindName(b->kind) + " record, but A is a " +
+                          KindName(a->kind) + " record");
+    return kExitUsage;
+  }
+  const bool within = CompareRecords({DisplayName(pathA), &*a}, {DisplayName(pathB), &*b},
+                                     limits, asJson, std::cout);
   return within ? kExitOk : kExitFailed;
 }
 
@@ -144,6 +176,9 @@ int main(int argc, char** argv) {
   bool asJson = false;
   double relativePercent = 0.5;
   std::optional<double> distance;
+  std::vector<std::string> propertyLimits;
+  bool noConvert = false;
+  bool byIndex = false;
   std::string fileB;
 
   CLI::App* show = app.add_subcommand("show", "Print the record as an indented tree.");
@@ -166,8 +201,10 @@ int main(int argc, char** argv) {
 
   CLI::App* compare = app.add_subcommand(
       "compare",
-      "Compare two validation records item by item. Exit status 0: all within the limits, 1: "
-      "some value is not, 2: usage or load error.");
+      "Compare two records of one kind: validation records item by item (items paired by class, "
+      "then by order within the class; B converted into A's length unit), uda records group by "
+      "group. Exit status 0: all within the limits, 1: some value is not, 2: usage or load "
+      "error.");
   compare->add_option("A", file, "the reference record (envelope or bare data string)")->required();
   compare->add_option("B", fileB, "the record compared with it")->required();
   compare
@@ -177,7 +214,26 @@ int main(int argc, char** argv) {
   compare->add_option("--abs", distance,
                       "largest distance of centroids and box corners, in length units (default: "
                       "0.1% of the box diagonal where a box is known, otherwise 0.02)");
+  compare->add_option("--limit", propertyLimits,
+                      "the limit of one property, NAME=VALUE, repeatable: a percentage for "
+                      "volume, surfaceArea, wettedArea and length (volume=0.1%), a distance for "
+                      "centroid, notionalSolidsCentroid and boundingBox (centroid=0.05)");
+  compare->add_flag("--no-convert", noConvert,
+                    "compare values as stored: a different length unit fails on its own");
+  compare->add_flag("--by-index", byIndex,
+                    "pair items by their index instead of by class and order within the class");
   compare->add_flag("--json", asJson, "print a JSON report instead of the table");
+
+  // CLI11 would take an unknown word for a missing subcommand.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    bool known = false;
+    for (const CLI::App* subcommand : app.get_subcommands({})) known |= subcommand->get_name() == word;
+    if (!known) {
+      std::cerr << "extdata: unknown subcommand '" << OneLine(word) << "'\n";
+      return kExitUsage;
+    }
+  }
 
   try {
     app.parse(argc, argv);
@@ -194,7 +250,9 @@ int main(int argc, char** argv) {
 
   try {
     if (*check) return RunCheck(files, type);
-    if (*compare) return RunCompare(file, fileB, relativePercent, distance, asJson);
+    if (*compare)
+      return RunCompare(file, fileB, relativePercent, distance, propertyLimits, noConvert, byIndex,
+                        asJson);
     try {
       if (*show) return RunShow(file, type);
       if (*json) return RunJson(file, type);
