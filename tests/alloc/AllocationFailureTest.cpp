@@ -7,6 +7,7 @@
 #include <boost/archive/archive_exception.hpp>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -286,6 +287,57 @@ TEST(AllocationFailure, AddItemKeepsTheListAndLeavesTheGroupToTheCaller) {
       return outcome;
     });
   }
+}
+
+// Handed over as std::unique_ptr, an entry that cannot be added is deleted: the sweep's count of
+// live blocks shows no leak, and the list is as it was.
+TEST(AllocationFailure, UniquePtrEntriesThatCannotBeAddedAreDeleted) {
+  for (std::size_t held = 0; held <= kMostHeld; ++held) {
+    SCOPED_TRACE(held);
+    Sweep([&](std::size_t n) {
+      ValidationPropertiesExtensionData record;
+      for (std::size_t i = 0; i < held; ++i) record.AddValidationProperties(nullptr);
+      auto extra = std::make_unique<CurveGeomValidationProperties>();
+      const Outcome outcome =
+          RunFailing(n, [&] { record.AddValidationProperties(std::move(extra)); });
+      EXPECT_EQ(record.Size(), held + (outcome.threw ? 0 : 1));
+      return outcome;
+    });
+    Sweep([&](std::size_t n) {
+      UDAExtensionData record;
+      for (std::size_t i = 0; i < held; ++i) record.AddItem(nullptr);
+      auto extra = std::make_unique<UDAPropertyGroup>();
+      const Outcome outcome = RunFailing(n, [&] { record.AddItem(std::move(extra)); });
+      EXPECT_EQ(record.ItemCount(), held + (outcome.threw ? 0 : 1));
+      return outcome;
+    });
+  }
+}
+
+// A move that cannot allocate the source's new empty list leaves both records as they were.
+TEST(AllocationFailure, MoveConstructionKeepsTheSourceWhole) {
+  Sweep([&](std::size_t n) {
+    ValidationPropertiesExtensionData source;
+    source.AddValidationProperties(new AssemblyValidationProperties());
+    const ValidationProperties* const item = source.ValidationPropertiesAt(0);
+    std::optional<ValidationPropertiesExtensionData> moved;
+    const Outcome outcome = RunFailing(n, [&] { moved.emplace(std::move(source)); });
+    const ValidationPropertiesExtensionData& holder = outcome.threw ? source : *moved;
+    EXPECT_EQ(holder.Size(), 1u);
+    EXPECT_EQ(holder.ValidationPropertiesAt(0), item);
+    return outcome;
+  });
+  Sweep([&](std::size_t n) {
+    UDAExtensionData source;
+    source.AddItem(new UDAPropertyGroup());
+    const UDAPropertyGroup* const group = source.ItemAt(0);
+    std::optional<UDAExtensionData> moved;
+    const Outcome outcome = RunFailing(n, [&] { moved.emplace(std::move(source)); });
+    const UDAExtensionData& holder = outcome.threw ? source : *moved;
+    EXPECT_EQ(holder.ItemCount(), 1u);
+    EXPECT_EQ(holder.ItemAt(0), group);
+    return outcome;
+  });
 }
 
 // --- Copies of attributes and groups ------------------------------------------------------------
