@@ -13,6 +13,9 @@
 #include "RecordJson.hpp"
 #include "Show.hpp"
 #include "Text.hpp"
+#ifdef EXTDATA_WITH_STEP
+#include "Step.hpp"
+#endif
 
 namespace {
 
@@ -43,13 +46,29 @@ LoadedRecord Load(const std::string& path, std::optional<Kind> kind) {
 }
 
 int RunShow(const std::string& path, const std::string& type) {
-  const LoadedRecord record = Load(path, KindOption(type));
+  const std::string text = ReadInput(path);
+#ifdef EXTDATA_WITH_STEP
+  if (IsStepText(text)) {
+    auto result = ReadStepText(text);
+    ShowStep(DisplayName(path), result, std::cout);
+    return kExitOk;
+  }
+#endif
+  const LoadedRecord record = LoadRecord(text, KindOption(type));
   ShowRecord(record, std::cout);
   return kExitOk;
 }
 
 int RunJson(const std::string& path, const std::string& type) {
-  const LoadedRecord record = Load(path, KindOption(type));
+  const std::string text = ReadInput(path);
+#ifdef EXTDATA_WITH_STEP
+  if (IsStepText(text)) {
+    auto result = ReadStepText(text);
+    std::cout << DumpJson(StepToJson(path, result)) << "\n";
+    return kExitOk;
+  }
+#endif
+  const LoadedRecord record = LoadRecord(text, KindOption(type));
   std::cout << DumpJson(RecordToJson(record)) << "\n";
   return kExitOk;
 }
@@ -67,7 +86,16 @@ int RunCheck(const std::vector<std::string>& paths, const std::string& type) {
   int status = kExitOk;
   for (const std::string& path : paths) {
     try {
-      const LoadedRecord record = Load(path, KindOption(type));
+      const std::string text = ReadInput(path);
+#ifdef EXTDATA_WITH_STEP
+      if (IsStepText(text)) {
+        const auto result = ReadStepText(text);
+        std::cout << DisplayName(path) << ": ";
+        CheckStep(result, std::cout);
+        continue;
+      }
+#endif
+      const LoadedRecord record = LoadRecord(text, KindOption(type));
       std::cout << DisplayName(path) << ": ok, ";
       if (record.ambiguous)
         std::cout << "empty list (validation or uda record)\n";
@@ -154,6 +182,14 @@ int RunCompare(const std::string& pathA, const std::string& pathB, double relati
   return within ? kExitOk : kExitFailed;
 }
 
+#ifdef EXTDATA_WITH_STEP
+int RunExtract(const std::string& path, const std::string& folder) {
+  auto result = ReadStepText(ReadInput(path));
+  ExtractStep(result, folder, std::cout);
+  return kExitOk;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +260,15 @@ int main(int argc, char** argv) {
                     "pair items by their index instead of by class and order within the class");
   compare->add_flag("--json", asJson, "print a JSON report instead of the table");
 
+#ifdef EXTDATA_WITH_STEP
+  std::string folder;
+  CLI::App* extract = app.add_subcommand(
+      "extract", "Read a STEP file and write one envelope per record into DIR: "
+                 "<entity>.validation.content.json and <entity>.uda.content.json.");
+  extract->add_option("FILE", file, "a STEP file; - reads stdin")->required();
+  extract->add_option("DIR", folder, "the folder to write into (made when missing)")->required();
+#endif
+
   // CLI11 would take an unknown word for a missing subcommand.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -257,6 +302,9 @@ int main(int argc, char** argv) {
       if (*show) return RunShow(file, type);
       if (*json) return RunJson(file, type);
       if (*pack) return RunPack(file, raw);
+#ifdef EXTDATA_WITH_STEP
+      if (*extract) return RunExtract(file, folder);
+#endif
     } catch (const std::exception& error) {
       PrintError(file, error.what());
       return kExitFailed;

@@ -1,0 +1,249 @@
+#include "Step.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "Input.hpp"
+#include "RecordJson.hpp"
+#include "Show.hpp"
+#include "Text.hpp"
+
+namespace extdata {
+
+namespace STEP = VKR::STEPExtensionData::STEP;
+using namespace VKR::STEPExtensionData;
+
+namespace {
+
+std::string Count(std::size_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// Moves a target's record into a loaded record for the record printers, and back.
+LoadedRecord Borrow(STEP::Target& target, Kind kind) {
+  LoadedRecord record;
+  record.kind = kind;
+  if (kind == Kind::kValidation) record.validation = std::move(target.validation);
+  else record.uda = std::move(target.uda);
+  return record;
+}
+
+void Return(STEP::Target& target, LoadedRecord& record) {
+  if (record.kind == Kind::kValidation) target.validation = std::move(record.validation);
+  else target.uda = std::move(record.uda);
+}
+
+Json DiagnosticsToJson(const std::vector<STEP::Diagnostic>& diagnostics) {
+  Json list = Json::array();
+  for (const STEP::Diagnostic& diagnostic : diagnostics) {
+    Json json = Json::object();
+    json["entity"] = diagnostic.entity;
+    json["message"] = diagnostic.message;
+    list.push_back(std::move(json));
+  }
+  return list;
+}
+
+Json OptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+std::string DiagnosticLine(const STEP::Diagnostic& diagnostic) {
+  return (diagnostic.entity != 0 ? "#" + std::to_string(diagnostic.entity) + ": " : std::string()) +
+         OneLine(diagnostic.message);
+}
+
+std::size_t AttributeCount(const STEP::Target& target) {
+  std::size_t count = 0;
+  if (target.uda) {
+    for (std::size_t i = 0; i < target.uda->ItemCount(); ++i) {
+      if (const UDAPropertyGroup* group = target.uda->ItemAt(i)) count += group->ItemCount();
+    }
+  }
+  return count;
+}
+
+// The content unit of an extracted validation record: that of its first item with a unit.
+VKR::UnitTypeEnum ContentUnit(const ValidationPropertiesExtensionData& record) {
+  for (std::size_t i = 0; i < record.Size(); ++i) {
+    if (const auto* item = dynamic_cast<const GeomValidationProperties*>(record.ValidationPropertiesAt(i))) {
+      return item->LengthUnit();
+    }
+  }
+  return VKR::kUnitUnspecified;
+}
+
+}  // namespace
+
+bool IsStepText(const std::string& text) {
+  std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  start = text.find_first_not_of(" \t\r\n\f", start);
+  return start != std::string::npos && text.compare(start, 13, "ISO-10303-21;") == 0;
+}
+
+STEP::ReadResult ReadStepText(const std::string& text) {
+  try {
+    return STEP::ReadBuffer(text.data(), text.size());
+  } catch (const STEP::ReadError& error) {
+    throw InputError(error.what());
+  }
+}
+
+void ShowStep(const std::string& name, STEP::ReadResult& result, std::ostream& out) {
+  out << "step file " << name << "\n";
+  for (const std::string& schema : result.schema) out << "  schema: " << schema << "\n";
+  out << "  " << Count(result.targets.size(), "target", "targets") << "\n";
+  for (STEP::Target& target : result.targets) {
+    out << "  #" << target.entity << " " << target.entityType;
+    if (target.name) out << " name " << Quote(*target.name);
+    if (target.product) out << " product " << Quote(*target.product);
+    out << "\n";
+    for (Kind kind : {Kind::kValidation, Kind::kUda}) {
+      if ((kind == Kind::kValidation && !target.validation) || (kind == Kind::kUda && !target.uda)) continue;
+      LoadedRecord record = Borrow(target, kind);
+      std::ostringstream tree;
+      ShowRecord(record, tree);
+      Return(target, record);
+      std::istringstream lines(tree.str());
+      for (std::string line; std::getline(lines, line);) out << "    " << line << "\n";
+    }
+    if (target.attributeValidation) {
+      out << "    attribute validation:";
+      const char* separator = " ";
+      for (const STEP::AttributeCount& count : *target.attributeValidation) {
+        out << separator << Quote(count.name) << " " << count.count;
+        separator = ", ";
+      }
+      out << "\n";
+    }
+    for (const STEP::Diagnostic& diagnostic : target.diagnostics) {
+      out << "    diagnostic " << DiagnosticLine(diagnostic) << "\n";
+    }
+  }
+  if (!result.diagnostics.empty()) {
+    out << "  " << Count(result.diagnostics.size(), "file diagnostic", "file diagnostics") << "\n";
+    for (const STEP::Diagnostic& diagnostic : result.diagnostics) {
+      out << "    " << DiagnosticLine(diagnostic) << "\n";
+    }
+  }
+}
+
+Json StepToJson(const std::string& path, STEP::ReadResult& result) {
+  Json json = Json::object();
+  json["kind"] = "step";
+  json["file"] = path;
+  json["schema"] = result.schema;
+  Json targets = Json::array();
+  for (STEP::Target& target : result.targets) {
+    Json entry = Json::object();
+    entry["entity"] = target.entity;
+    entry["entityType"] = target.entityType;
+    entry["name"] = OptionalText(target.name);
+    entry["product"] = OptionalText(target.product);
+    for (Kind kind : {Kind::kValidation, Kind::kUda}) {
+      const char* member = kind == Kind::kValidation ? "validation" : "uda";
+      if ((kind == Kind::kValidation && !target.validation) || (kind == Kind::kUda && !target.uda)) {
+        entry[member] = nullptr;
+        continue;
+      }
+      LoadedRecord record = Borrow(target, kind);
+      entry[member] = RecordToJson(record);
+      Return(target, record);
+    }
+    if (target.attributeValidation) {
+      Json counts = Json::object();
+      for (const STEP::AttributeCount& count : *target.attributeValidation) counts[count.name] = count.count;
+      entry["attributeValidation"] = std::move(counts);
+    } else {
+      entry["attributeValidation"] = nullptr;
+    }
+    entry["diagnostics"] = DiagnosticsToJson(target.diagnostics);
+    targets.push_back(std::move(entry));
+  }
+  json["targets"] = std::move(targets);
+  json["diagnostics"] = DiagnosticsToJson(result.diagnostics);
+  return json;
+}
+
+void CheckStep(const STEP::ReadResult& result, std::ostream& out) {
+  std::size_t items = 0;
+  std::size_t attributes = 0;
+  std::size_t counts = 0;
+  std::size_t diagnostics = result.diagnostics.size();
+  for (const STEP::Target& target : result.targets) {
+    if (target.validation) items += target.validation->Size();
+    attributes += AttributeCount(target);
+    if (target.attributeValidation) counts += target.attributeValidation->size();
+    diagnostics += target.diagnostics.size();
+  }
+  out << "ok, step file, " << Count(result.targets.size(), "target", "targets") << ", "
+      << Count(items, "validation item", "validation items") << ", "
+      << Count(attributes, "attribute", "attributes") << ", "
+      << Count(counts, "attribute count", "attribute counts") << ", "
+      << Count(diagnostics, "diagnostic", "diagnostics") << "\n";
+  for (const STEP::Target& target : result.targets) {
+    for (const STEP::Diagnostic& diagnostic : target.diagnostics) {
+      out << "  " << DiagnosticLine(diagnostic) << "\n";
+    }
+  }
+  for (const STEP::Diagnostic& diagnostic : result.diagnostics) out << "  " << DiagnosticLine(diagnostic) << "\n";
+}
+
+void ExtractStep(STEP::ReadResult& result, const std::string& folder, std::ostream& out) {
+  namespace fs = std::filesystem;
+  // Every envelope is made before anything is written.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (STEP::Target& target : result.targets) {
+    const std::string stem = std::to_string(target.entity);
+    if (target.validation) {
+      const VKR::UnitTypeEnum unit = ContentUnit(*target.validation);
+      const VKR::ExtensionDataContent content = target.validation->AsExtensionDataContent(unit);
+      files.emplace_back(stem + ".validation.content.json",
+                         DumpJson(EnvelopeToJson({Kind::kValidation, TypeIdOf(Kind::kValidation),
+                                                  static_cast<std::int32_t>(unit), content.Data().Value()})) +
+                             "\n");
+    }
+    if (target.uda) {
+      const VKR::ExtensionDataContent content = target.uda->AsExtensionDataContent(VKR::kUnitUnspecified);
+      files.emplace_back(stem + ".uda.content.json",
+                         DumpJson(EnvelopeToJson({Kind::kUda, TypeIdOf(Kind::kUda), 0, content.Data().Value()})) +
+                             "\n");
+    }
+  }
+  std::error_code error;
+  const fs::path dir(folder);
+  const bool existed = fs::is_directory(dir, error);
+  if (!existed && fs::exists(dir, error)) throw InputError(folder + ": not a directory");
+  if (!existed && !fs::create_directories(dir, error)) {
+    throw InputError(folder + ": cannot create the folder: " + error.message());
+  }
+  std::vector<fs::path> written;
+  auto clean = [&] {
+    std::error_code ignored;
+    for (const fs::path& path : written) fs::remove(path, ignored);
+    if (!existed) fs::remove(dir, ignored);
+  };
+  for (const auto& [name, text] : files) {
+    const fs::path temporary = dir / ("." + name + ".part");
+    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+    if (stream) written.push_back(temporary);
+    stream << text;
+    stream.close();
+    if (!stream) {
+      clean();
+      throw InputError(folder + ": cannot write " + name);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    fs::rename(written[i], dir / files[i].first, error);
+    if (error) {
+      for (std::size_t k = 0; k < i; ++k) fs::remove(dir / files[k].first, error);
+      clean();
+      throw InputError(folder + ": cannot write " + files[i].first);
+    }
+  }
+  for (const auto& file : files) out << (dir / file.first).string() << "\n";
+}
+
+}  // namespace extdata
