@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev
   libcli11-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libtbb-dev
+  doxygen
   "$@"
 )
 
