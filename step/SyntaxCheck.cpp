@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace VKR {
 namespace STEPExtensionData {
@@ -12,6 +13,8 @@ namespace {
 // Deeper nesting of lists and typed parameters than any real file uses is refused, which also
 // bounds the recursion here.
 constexpr int kMaxDepth = 100;
+// OCCT reads instance numbers into an int; a larger one wraps around or crashes its loader.
+constexpr long long kMaxInstance = 2147483647;
 
 enum class Kind {
   kEnd,
@@ -59,6 +62,8 @@ public:
       if (m_token.kind == Kind::kOpen && !List(0)) return m_error;
       if (!Expect(Kind::kSemicolon, "';' after DATA")) return m_error;
       while (m_token.kind == Kind::kInstance) {
+        // OCCT keeps instance numbers as ints and one instance per number.
+        if (!m_defined.insert(m_number).second) return Fail("each instance number defined once");
         Advance();
         if (!Expect(Kind::kEquals, "'=' after an instance name")) return m_error;
         if (m_token.kind == Kind::kOpen) {
@@ -248,7 +253,13 @@ private:
     } else if (c == '#') {
       ++p;
       if (p >= m_end || !IsDigit(*p)) return Bad("an instance name without digits");
-      while (p < m_end && IsDigit(*p)) ++p;
+      long long number = 0;
+      while (p < m_end && IsDigit(*p)) {
+        number = number * 10 + (*p - '0');
+        if (number > kMaxInstance) return Bad("an instance number above 2147483647");
+        ++p;
+      }
+      m_number = number;
       m_token.kind = Kind::kInstance;
     } else if (IsDigit(c) || c == '+' || c == '-') {
       if (c == '+' || c == '-') ++p;
@@ -308,6 +319,8 @@ private:
   const char* m_end;
   int m_line = 1;
   bool m_unterminatedComment = false;
+  long long m_number = 0;  // of the last instance name read
+  std::unordered_set<long long> m_defined;
   Token m_token;
   std::string m_bad;
   std::optional<std::string> m_error;

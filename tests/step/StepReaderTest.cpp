@@ -60,6 +60,12 @@ TEST(StepReader, RefusesWhatIsNotAReadablePart21File) {
        "END-ISO-10303-21;\n", "syntax error at line 3"},
       {"bad data record", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=FIA('',(''),('')'',,('x'));\n#2=A(1);\nENDSEC;\n"
        "END-ISO-10303-21;\n", "syntax error at line 5"},
+      {"instance number above an int", "ISO-10303-21;HEADER;ENDSEC;DATA;#1=T();#3333333318=T();ENDSEC;END-ISO-10303-21;",
+       "instance number above 2147483647"},
+      {"reference above an int", "ISO-10303-21;HEADER;ENDSEC;DATA;#1=T(#4294967297);ENDSEC;END-ISO-10303-21;",
+       "instance number above 2147483647"},
+      {"instance defined twice", "ISO-10303-21;HEADER;ENDSEC;DATA;#1=T();#1=V();ENDSEC;END-ISO-10303-21;",
+       "each instance number defined once"},
       {"unterminated string", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A('x);\nENDSEC;\nEND-ISO-10303-21;\n",
        "unterminated string"},
       {"nested too deeply", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A(" + std::string(5000, '(') +
