@@ -31,8 +31,10 @@ if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure > "$build/ctest.lo
 fi
 
 mkdir -p "$out"
-# Only the library's own objects compile src/; the search stays there.
-common=(--root . --filter 'src/' --gcov-executable gcov "$build/src")
+# The shared library's own objects only: a test that links src/ again as objects of its own
+# would add a second, differently built copy of the same lines.
+common=(--root . --filter 'src/' --gcov-executable gcov
+  "$build/src/CMakeFiles/vkr_step_extension_data.dir")
 
 echo "== lines of src/"
 gcovr "${common[@]}" --txt "$out/lines.txt" --json-summary-pretty --json-summary "$out/summary.json" \
