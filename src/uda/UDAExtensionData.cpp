@@ -1,9 +1,12 @@
 #include "STEPExtensionData/UDAExtensionData.hpp"
 
+#include <string>
+
 #include "frame/Archive.hpp"
 #include "frame/HostSerialization.hpp"
 #include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
+#include "uda/UdaText.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {
@@ -52,7 +55,15 @@ UDAExtensionData::const_iterator UDAExtensionData::end() const {
 UTF8String UDAExtensionData::GetExtensionDataTypeId() const { return kExtensionDataTypeId; }
 
 void UDAExtensionData::Load(const UTF8String& data) { detail::LoadRecord(*this, data); }
-void UDAExtensionData::Save(UTF8String& data) const { detail::SaveRecord(*this, data); }
+void UDAExtensionData::Save(UTF8String& data) const {
+  std::string text;
+  detail::WriteUdaText(*this, text);
+  data = text.c_str();
+}
+
+void detail::SaveUdaWithArchive(const UDAExtensionData& record, UTF8String& data) {
+  detail::SaveRecord(record, data);
+}
 
 template <class Archive>
 void UDAExtensionData::save(Archive& archive, unsigned int /*version*/) const {

@@ -1,10 +1,13 @@
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 
+#include <string>
+
 #include "frame/Archive.hpp"
 #include "frame/HostSerialization.hpp"
 #include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
 #include "validation/ValidationSerialization.hpp"
+#include "validation/ValidationText.hpp"
 
 namespace VKR {
 namespace STEPExtensionData {
@@ -81,7 +84,17 @@ void ValidationPropertiesExtensionData::Load(const UTF8String& data) {
 }
 
 void ValidationPropertiesExtensionData::Save(UTF8String& data) const {
-  detail::SaveRecord(*this, data);
+  std::string text;
+  if (!detail::WriteValidationText(*this, text)) {
+    detail::SaveRecord(*this, data);  // an item of a class only the archive classes know
+    return;
+  }
+  data = text.c_str();
+}
+
+void detail::SaveValidationWithArchive(const ValidationPropertiesExtensionData& record,
+                                       UTF8String& data) {
+  detail::SaveRecord(record, data);
 }
 
 template <class Archive>

@@ -1,0 +1,21 @@
+#pragma once
+// The data string of a UDA record, written without Boost's archive classes.
+
+#include <string>
+
+#include "STEPExtensionData/UDAExtensionData.hpp"
+
+namespace VKR {
+namespace STEPExtensionData {
+namespace detail {
+
+// Writes the text Boost's archive writes for the record into out.
+void WriteUdaText(const UDAExtensionData& record, std::string& out);
+
+// The record's text as Boost's archive classes write it: the reference the writer above is
+// tested against.
+void SaveUdaWithArchive(const UDAExtensionData& record, UTF8String& data);
+
+}  // namespace detail
+}  // namespace STEPExtensionData
+}  // namespace VKR
