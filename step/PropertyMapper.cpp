@@ -820,11 +820,11 @@ private:
     target.product = ProductOf(state.entity, 0);
     if (!state.items.empty()) {
       target.validation = std::make_unique<ValidationPropertiesExtensionData>();
-      for (auto& item : state.items) target.validation->AddValidationProperties(item.release());
+      for (auto& item : state.items) target.validation->AddValidationProperties(std::move(item));
     }
     if (!state.groups.empty()) {
       target.uda = std::make_unique<UDAExtensionData>();
-      for (auto& group : state.groups) target.uda->AddItem(group.release());
+      for (auto& group : state.groups) target.uda->AddItem(std::move(group));
     }
     target.attributeValidation = std::move(state.attributeValidation);
     target.diagnostics = std::move(state.diagnostics);
