@@ -29,6 +29,7 @@
 #include <TransferBRep.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DataMapOfShapeLabel.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_TransferReader.hxx>
@@ -95,6 +96,8 @@ public:
     if (shape.IsNull()) return TDF_Label();
     TopoDS_Shape plain = shape;
     plain.Location(TopLoc_Location());
+    // The structure rebuilds the compounds of assemblies; the translator's map names them.
+    if (const TDF_Label* label = m_labels.Seek(plain)) return *label;
     return m_shapes->FindShape(plain);
   }
 
@@ -162,6 +165,7 @@ private:
     m_model = reader.ChangeReader().StepModel();
     m_process = reader.ChangeReader().WS()->TransferReader()->TransientProcess();
     m_shapes = XCAFDoc_DocumentTool::ShapeTool(m_document->Main());
+    m_labels = reader.GetShapeLabelMap();
     if (m_model.IsNull() || m_process.IsNull()) throw ReadError("Open CASCADE's STEP translator gave no model");
     const Standard_Integer count = m_model->NbEntities();
     for (Standard_Integer i = 1; i <= count; ++i) {
@@ -224,6 +228,7 @@ private:
   Handle(StepData_StepModel) m_model;
   Handle(Transfer_TransientProcess) m_process;
   Handle(XCAFDoc_ShapeTool) m_shapes;
+  XCAFDoc_DataMapOfShapeLabel m_labels;
   std::map<long, Handle(Standard_Transient)> m_entities;
   std::map<const Standard_Transient*, std::vector<Handle(StepRepr_RepresentationItem)>> m_aspectItems;
   std::vector<Diagnostic> m_diagnostics;
