@@ -529,21 +529,31 @@ const std::map<std::string, bool>& LimitableProperties() {
   return properties;
 }
 
-bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
-                    bool asJson, std::ostream& out) {
-  const bool validation = a.record->kind == Kind::kValidation;
+namespace {
+
+struct Limits {
+  double distance;
+  std::string basis;  // "given", "box diagonal" or "default"
   std::optional<double> diagonal;
-  if (validation && !limits.distance) {
+};
+
+// The distance limit for a pair of validation records: given, or a fraction of a box diagonal.
+Limits DistanceLimit(const ValidationPropertiesExtensionData* a,
+                     const ValidationPropertiesExtensionData* b, const CompareLimits& limits) {
+  std::optional<double> diagonal;
+  if (!limits.distance) {
     // A's own box is in A's unit; B's is converted into the unit of A's first item.
-    if (const auto box = BoxDiagonal(*a.record->validation)) {
+    if (const auto box = a ? BoxDiagonal(*a) : std::nullopt) {
       diagonal = box->first;
-    } else if (const auto other = BoxDiagonal(*b.record->validation)) {
+    } else if (const auto other = b ? BoxDiagonal(*b) : std::nullopt) {
       diagonal = other->first;
       std::int64_t aUnit = 0;
-      for (const ValidationProperties* item : *a.record->validation) {
-        if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
-          aUnit = geom->LengthUnit();
-          break;
+      if (a) {
+        for (const ValidationProperties* item : *a) {
+          if (const auto* geom = dynamic_cast<const GeomValidationProperties*>(item)) {
+            aUnit = geom->LengthUnit();
+            break;
+          }
         }
       }
       if (limits.convertUnits && Millimetres(aUnit) > 0 && Millimetres(other->second) > 0)
@@ -553,52 +563,146 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
   const double distance = limits.distance ? *limits.distance
                           : diagonal      ? *diagonal * limits.diagonalFraction
                                           : limits.fixedDistance;
-  const std::string basis = limits.distance ? "given" : diagonal ? "box diagonal" : "default";
+  return {distance, limits.distance ? "given" : diagonal ? "box diagonal" : "default", diagonal};
+}
 
-  Comparison comparison(limits, distance);
-  if (validation)
-    comparison.Records(*a.record->validation, *b.record->validation);
-  else
-    comparison.Records(*a.record->uda, *b.record->uda);
-  const std::vector<Row>& rows = comparison.Rows();
-  const auto failures = static_cast<std::size_t>(
+// The rows of one pair: validation records, UDA records, or one side alone.
+std::vector<Row> PairRows(const ComparePair& pair, const CompareLimits& limits,
+                          const Limits& distance) {
+  Comparison comparison(limits, distance.distance);
+  if (pair.aValidation && pair.bValidation) {
+    comparison.Records(*pair.aValidation, *pair.bValidation);
+  }
+  if (pair.aUda && pair.bUda) comparison.Records(*pair.aUda, *pair.bUda);
+  std::vector<Row> rows = comparison.Rows();
+  // A record on one side only.
+  const auto alone = [&rows](const char* record, bool inA) {
+    Row row(std::nullopt, std::nullopt, record, inA ? Json("present") : Json(nullptr),
+            inA ? Json(nullptr) : Json("present"), inA ? "present" : "-", inA ? "-" : "present");
+    row.ok = false;
+    row.note = inA ? "missing in B" : "missing in A";
+    rows.push_back(row);
+  };
+  if ((pair.aValidation != nullptr) != (pair.bValidation != nullptr))
+    alone("validation record", pair.aValidation != nullptr);
+  if ((pair.aUda != nullptr) != (pair.bUda != nullptr)) alone("uda record", pair.aUda != nullptr);
+  return rows;
+}
+
+Json RowJson(const Row& row) {
+  Json entry = Json::object();
+  entry["item"] = row.item ? Json(*row.item) : Json(nullptr);
+  entry["itemB"] = row.itemB ? Json(*row.itemB) : Json(nullptr);
+  entry["property"] = row.property;
+  entry["a"] = row.a;
+  entry["b"] = row.b;
+  entry["measure"] = MeasureName(row.measure);
+  // An infinite deviation (a zero against a non-zero) has no JSON number: null.
+  entry["deviation"] =
+      row.deviation && std::isfinite(*row.deviation) ? Json(*row.deviation) : Json(nullptr);
+  entry["limit"] = row.limit ? Json(*row.limit) : Json(nullptr);
+  entry["ok"] = row.ok;
+  entry["note"] = row.note.empty() ? Json(nullptr) : Json(row.note);
+  return entry;
+}
+
+Json LimitsJson(const CompareLimits& limits, const Limits* distance) {
+  Json json = Json::object();
+  json["relative"] = limits.relative;
+  if (distance) {
+    json["distance"] = distance->distance;
+    json["distanceBasis"] = distance->basis;
+    if (distance->diagonal) json["boxDiagonal"] = *distance->diagonal;
+  }
+  Json properties = Json::object();
+  for (const auto& [name, limit] : limits.properties) properties[name] = limit;
+  json["properties"] = std::move(properties);
+  json["convertUnits"] = limits.convertUnits;
+  json["pairing"] = limits.byIndex ? "index" : "class";
+  return json;
+}
+
+void LimitsLine(const CompareLimits& limits, const Limits* distance, std::ostream& out) {
+  out << "limits: relative " << Short(limits.relative, true);
+  if (distance) {
+    out << ", distance " << Short(distance->distance, false);
+    if (distance->basis == "box diagonal")
+      out << " (" << Short(limits.diagonalFraction, true) << " of the box diagonal "
+          << Short(*distance->diagonal, false) << ")";
+    else if (distance->basis == "default")
+      out << " (no box known)";
+  } else if (!limits.distance) {
+    out << ", distance " << Short(limits.diagonalFraction, true)
+        << " of each target's box diagonal (" << Short(limits.fixedDistance, false)
+        << " where none is known)";
+  } else {
+    out << ", distance " << Short(*limits.distance, false);
+  }
+  for (const auto& [name, limit] : limits.properties)
+    out << ", " << name << " " << Short(limit, LimitableProperties().at(name));
+  if (!limits.convertUnits) out << ", units not converted";
+  if (limits.byIndex) out << ", items paired by index";
+  out << "\n";
+}
+
+void RowsTable(const std::vector<Row>& rows, const char* itemColumn, std::ostream& out) {
+  std::vector<std::vector<std::string>> cells;
+  cells.push_back({itemColumn, "property", "A", "B", "deviation", "limit", "verdict"});
+  for (const Row& row : rows) {
+    const bool relative = row.measure == Measure::kRelative;
+    std::string verdict = row.ok ? "ok" : "FAIL";
+    if (!row.note.empty()) verdict += " (" + row.note + ")";
+    cells.push_back({ItemText(row), row.property, row.aText, row.bText,
+                     row.deviation ? Short(*row.deviation, relative) : "-",
+                     row.limit ? Short(*row.limit, relative) : "exact", verdict});
+  }
+  PrintTable(cells, out);
+}
+
+std::size_t Failures(const std::vector<Row>& rows) {
+  return static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const Row& row) { return !row.ok; }));
+}
+
+void ResultLine(std::size_t failures, std::size_t compared, std::ostream& out) {
+  if (failures == 0)
+    out << "result: ok, all " << compared << " compared values within the limits\n";
+  else
+    out << "result: FAIL, " << failures << " of " << compared
+        << " compared values outside the limits\n";
+}
+
+}  // namespace
+
+bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
+                    bool asJson, std::ostream& out) {
+  const bool validation = a.record->kind == Kind::kValidation;
+  ComparePair pair;
+  if (validation) {
+    pair.aValidation = a.record->validation.get();
+    pair.bValidation = b.record->validation.get();
+  } else {
+    pair.aUda = a.record->uda.get();
+    pair.bUda = b.record->uda.get();
+  }
+  const Limits distance = DistanceLimit(pair.aValidation, pair.bValidation, limits);
+  const std::vector<Row> rows = PairRows(pair, limits, distance);
+  const std::size_t failures = Failures(rows);
 
   if (asJson) {
     Json report = Json::object();
     report["a"] = a.name;
     report["b"] = b.name;
     report["kind"] = KindName(a.record->kind);
-    Json limitsJson = Json::object();
-    limitsJson["relative"] = limits.relative;
     if (validation) {
-      limitsJson["distance"] = distance;
-      limitsJson["distanceBasis"] = basis;
-      if (diagonal) limitsJson["boxDiagonal"] = *diagonal;
-      Json properties = Json::object();
-      for (const auto& [name, limit] : limits.properties) properties[name] = limit;
-      limitsJson["properties"] = std::move(properties);
-      limitsJson["convertUnits"] = limits.convertUnits;
-      limitsJson["pairing"] = limits.byIndex ? "index" : "class";
+      report["limits"] = LimitsJson(limits, &distance);
+    } else {
+      Json only = Json::object();
+      only["relative"] = limits.relative;
+      report["limits"] = std::move(only);
     }
-    report["limits"] = std::move(limitsJson);
     Json rowsJson = Json::array();
-    for (const Row& row : rows) {
-      Json entry = Json::object();
-      entry["item"] = row.item ? Json(*row.item) : Json(nullptr);
-      entry["itemB"] = row.itemB ? Json(*row.itemB) : Json(nullptr);
-      entry["property"] = row.property;
-      entry["a"] = row.a;
-      entry["b"] = row.b;
-      entry["measure"] = MeasureName(row.measure);
-      // An infinite deviation (a zero against a non-zero) has no JSON number: null.
-      entry["deviation"] =
-          row.deviation && std::isfinite(*row.deviation) ? Json(*row.deviation) : Json(nullptr);
-      entry["limit"] = row.limit ? Json(*row.limit) : Json(nullptr);
-      entry["ok"] = row.ok;
-      entry["note"] = row.note.empty() ? Json(nullptr) : Json(row.note);
-      rowsJson.push_back(std::move(entry));
-    }
+    for (const Row& row : rows) rowsJson.push_back(RowJson(row));
     report["rows"] = std::move(rowsJson);
     report["compared"] = rows.size();
     report["failures"] = failures;
@@ -609,39 +713,79 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
 
   out << "A: " << a.name << "\n";
   out << "B: " << b.name << "\n";
-  out << "limits: relative " << Short(limits.relative, true);
   if (validation) {
-    out << ", distance " << Short(distance, false);
-    if (basis == "box diagonal")
-      out << " (" << Short(limits.diagonalFraction, true) << " of the box diagonal "
-          << Short(*diagonal, false) << ")";
-    else if (basis == "default")
-      out << " (no box known)";
-    for (const auto& [name, limit] : limits.properties)
-      out << ", " << name << " " << Short(limit, LimitableProperties().at(name));
-    if (!limits.convertUnits) out << ", units not converted";
-    if (limits.byIndex) out << ", items paired by index";
+    LimitsLine(limits, &distance, out);
+  } else {
+    out << "limits: relative " << Short(limits.relative, true) << "\n";
   }
-  out << "\n\n";
-
-  std::vector<std::vector<std::string>> cells;
-  cells.push_back(
-      {validation ? "item" : "group", "property", "A", "B", "deviation", "limit", "verdict"});
-  for (const Row& row : rows) {
-    const bool relative = row.measure == Measure::kRelative;
-    std::string verdict = row.ok ? "ok" : "FAIL";
-    if (!row.note.empty()) verdict += " (" + row.note + ")";
-    cells.push_back({ItemText(row), row.property, row.aText, row.bText,
-                     row.deviation ? Short(*row.deviation, relative) : "-",
-                     row.limit ? Short(*row.limit, relative) : "exact", verdict});
-  }
-  PrintTable(cells, out);
   out << "\n";
-  if (failures == 0)
-    out << "result: ok, all " << rows.size() << " compared values within the limits\n";
-  else
-    out << "result: FAIL, " << failures << " of " << rows.size()
-        << " compared values outside the limits\n";
+  RowsTable(rows, validation ? "item" : "group", out);
+  out << "\n";
+  ResultLine(failures, rows.size(), out);
+  return failures == 0;
+}
+
+bool ComparePairs(const std::string& aName, const std::string& bName,
+                  const std::vector<ComparePair>& pairs, const CompareLimits& limits,
+                  bool asJson, std::ostream& out) {
+  std::size_t compared = 0;
+  std::size_t failures = 0;
+  Json targets = Json::array();
+  if (!asJson) {
+    out << "A: " << aName << "\n";
+    out << "B: " << bName << "\n";
+    LimitsLine(limits, nullptr, out);
+  }
+  for (const ComparePair& pair : pairs) {
+    const Limits distance = DistanceLimit(pair.aValidation, pair.bValidation, limits);
+    std::vector<Row> rows;
+    if (pair.inA && pair.inB) {
+      rows = PairRows(pair, limits, distance);
+    } else {
+      Row row(std::nullopt, std::nullopt, "target", pair.inA ? Json(pair.title) : Json(nullptr),
+              pair.inB ? Json(pair.title) : Json(nullptr), pair.inA ? "present" : "-",
+              pair.inB ? "present" : "-");
+      row.ok = false;
+      row.note = pair.inA ? "missing in B" : "missing in A";
+      rows.push_back(row);
+    }
+    const std::size_t pairFailures = Failures(rows);
+    compared += rows.size();
+    failures += pairFailures;
+    if (asJson) {
+      Json target = pair.info;
+      target["distance"] = distance.distance;
+      target["ok"] = pairFailures == 0;
+      Json rowsJson = Json::array();
+      for (const Row& row : rows) rowsJson.push_back(RowJson(row));
+      target["rows"] = std::move(rowsJson);
+      targets.push_back(std::move(target));
+      continue;
+    }
+    out << "\n" << pair.title << ": " << (pairFailures == 0 ? "ok" : "FAIL");
+    if (pair.inA && pair.inB && (pair.aValidation || pair.bValidation)) {
+      out << " (distance " << Short(distance.distance, false);
+      if (distance.basis == "box diagonal") out << ", box diagonal " << Short(*distance.diagonal, false);
+      out << ")";
+    }
+    out << "\n";
+    RowsTable(rows, "item", out);
+  }
+  if (asJson) {
+    Json report = Json::object();
+    report["a"] = aName;
+    report["b"] = bName;
+    report["kind"] = "step";
+    report["limits"] = LimitsJson(limits, nullptr);
+    report["targets"] = std::move(targets);
+    report["compared"] = compared;
+    report["failures"] = failures;
+    report["result"] = failures == 0 ? "ok" : "fail";
+    out << DumpJson(report) << "\n";
+    return failures == 0;
+  }
+  out << "\n";
+  ResultLine(failures, compared, out);
   return failures == 0;
 }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Input.hpp"
+#include "Json.hpp"
 
 namespace extdata {
 
@@ -33,6 +35,19 @@ struct CompareInput {
   const LoadedRecord* record;
 };
 
+// One pair of matched objects (STEP targets) with their records, any of them null, or an object
+// found on one side only.
+struct ComparePair {
+  std::string title;  // how the table names it
+  Json info;          // its members in the JSON report
+  bool inA = true;
+  bool inB = true;
+  const VKR::STEPExtensionData::ValidationPropertiesExtensionData* aValidation = nullptr;
+  const VKR::STEPExtensionData::ValidationPropertiesExtensionData* bValidation = nullptr;
+  const VKR::STEPExtensionData::UDAExtensionData* aUda = nullptr;
+  const VKR::STEPExtensionData::UDAExtensionData* bUda = nullptr;
+};
+
 // The fields a per-property limit can name, and whether each is relative (else a distance).
 const std::map<std::string, bool>& LimitableProperties();
 
@@ -40,5 +55,11 @@ const std::map<std::string, bool>& LimitableProperties();
 // value is within the limits. Both records are of one kind.
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
                     bool asJson, std::ostream& out);
+
+// Compares pair by pair, each with its own distance limit, as sections of one table (or one
+// JSON report); returns whether every compared value is within the limits.
+bool ComparePairs(const std::string& aName, const std::string& bName,
+                  const std::vector<ComparePair>& pairs, const CompareLimits& limits, bool asJson,
+                  std::ostream& out);
 
 }  // namespace extdata

@@ -15,6 +15,7 @@
 #include "Text.hpp"
 #ifdef EXTDATA_WITH_STEP
 #include "Step.hpp"
+#include "StepCompare.hpp"
 #endif
 
 namespace {
@@ -157,18 +158,53 @@ int RunCompare(const std::string& pathA, const std::string& pathB, double relati
   limits.convertUnits = !noConvert;
   limits.byIndex = byIndex;
   for (const std::string& limit : propertyLimits) AddPropertyLimit(limit, limits);
-  std::optional<LoadedRecord> a;
-  std::optional<LoadedRecord> b;
-  const auto load = [](const std::string& path, std::optional<LoadedRecord>& record) {
+  std::string textA;
+  std::string textB;
+  const auto read = [](const std::string& path, std::string& text) {
     try {
-      record = Load(path, std::nullopt);
+      text = ReadInput(path);
       return true;
     } catch (const std::exception& error) {
       PrintError(path, error.what());
       return false;
     }
   };
-  if (!load(pathA, a) || !load(pathB, b)) return kExitUsage;
+  if (!read(pathA, textA) || !read(pathB, textB)) return kExitUsage;
+#ifdef EXTDATA_WITH_STEP
+  if (IsStepText(textA) || IsStepText(textB)) {
+    if (!IsStepText(textA) || !IsStepText(textB))
+      throw UsageError{"a STEP file compares only with a STEP file"};
+    std::optional<VKR::STEPExtensionData::STEP::ReadResult> stepA;
+    std::optional<VKR::STEPExtensionData::STEP::ReadResult> stepB;
+    const auto readStep = [](const std::string& path, const std::string& text,
+                             std::optional<VKR::STEPExtensionData::STEP::ReadResult>& result) {
+      try {
+        result = ReadStepText(text);
+        return true;
+      } catch (const std::exception& error) {
+        PrintError(path, error.what());
+        return false;
+      }
+    };
+    if (!readStep(pathA, textA, stepA) || !readStep(pathB, textB, stepB)) return kExitUsage;
+    const bool within = ComparePairs(DisplayName(pathA), DisplayName(pathB),
+                                     PairStepTargets(*stepA, *stepB), limits, asJson, std::cout);
+    return within ? kExitOk : kExitFailed;
+  }
+#endif
+  std::optional<LoadedRecord> a;
+  std::optional<LoadedRecord> b;
+  const auto load = [](const std::string& path, const std::string& text,
+                       std::optional<LoadedRecord>& record) {
+    try {
+      record = LoadRecord(text, std::nullopt);
+      return true;
+    } catch (const std::exception& error) {
+      PrintError(path, error.what());
+      return false;
+    }
+  };
+  if (!load(pathA, textA, a) || !load(pathB, textB, b)) return kExitUsage;
   // An empty list reads as either kind: it takes the kind of the other side.
   if (a->ambiguous && !b->ambiguous && a->kind != b->kind) a = Load(pathA, b->kind);
   if (b->ambiguous && !a->ambiguous && a->kind != b->kind) b = Load(pathB, a->kind);
