@@ -18,6 +18,10 @@
 #include "StepCompare.hpp"
 #endif
 
+#ifdef EXTDATA_WITH_VERIFY
+#include "Verify.hpp"
+#endif
+
 namespace {
 
 using namespace extdata;
@@ -305,6 +309,10 @@ int main(int argc, char** argv) {
   extract->add_option("DIR", folder, "the folder to write into (made when missing)")->required();
 #endif
 
+#ifdef EXTDATA_WITH_VERIFY
+  VerifyCommands verify(app);
+#endif
+
   // CLI11 would take an unknown word for a missing subcommand.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -328,6 +336,9 @@ int main(int argc, char** argv) {
     std::cerr << "extdata: " << OneLine(error.what()) << " (see extdata --help)\n";
     return kExitUsage;
   }
+#ifdef EXTDATA_WITH_VERIFY
+  if (verify.Selected()) return verify.Run(std::cout, std::cerr);
+#endif
 
   try {
     if (*check) return RunCheck(files, type);

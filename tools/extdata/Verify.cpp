@@ -1,0 +1,396 @@
+#include "Verify.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "Input.hpp"
+#include "Step.hpp"
+#include "Text.hpp"
+
+// OCCT's STEP translator allocates static tables (the session, its editors and driver tables)
+// that live until the process ends; LeakSanitizer would report them as leaks of every run that
+// transfers geometry.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libTK\n";
+}
+#endif
+
+namespace extdata {
+
+namespace STEP = VKR::STEPExtensionData::STEP;
+using namespace VKR::STEPExtensionData;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+Json OptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Json Row(const std::string& property, Json a, Json b, bool ok, Json note) {
+  Json row = Json::object();
+  row["item"] = nullptr;
+  row["itemB"] = nullptr;
+  row["property"] = property;
+  row["a"] = std::move(a);
+  row["b"] = std::move(b);
+  row["measure"] = "exact";
+  row["deviation"] = nullptr;
+  row["limit"] = nullptr;
+  row["ok"] = ok;
+  row["note"] = std::move(note);
+  return row;
+}
+
+// The rows of compare's report of the stored against the computed record, with the values
+// that were not recomputed marked so.
+std::vector<Json> ValidationRows(STEP::Target& stored, STEP::RecomputedTarget& computed,
+                                 const CompareLimits& limits, bool strict) {
+  LoadedRecord a;
+  a.validation = std::move(stored.validation);
+  LoadedRecord b;
+  b.validation = std::move(computed.computed);
+  std::ostringstream text;
+  CompareRecords({"stored", &a}, {"computed", &b}, limits, true, text);
+  stored.validation = std::move(a.validation);
+  computed.computed = std::move(b.validation);
+  Json compared = ParseJson(text.str());
+  std::vector<Json> rows;
+  for (Json& row : compared["rows"]) {
+    if (row["item"].is_number_unsigned()) {
+      const std::size_t item = row["item"].get<std::size_t>();
+      const std::string property = row["property"].get<std::string>();
+      for (const STEP::NotRecomputed& missing : computed.notRecomputed) {
+        const bool named = property == missing.property || property.rfind(missing.property + ".", 0) == 0;
+        if (missing.item != item || !named) continue;
+        row["b"] = nullptr;
+        row["deviation"] = nullptr;
+        row["ok"] = !strict;
+        row["note"] = "not recomputed: " + missing.reason;
+        break;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Attributes read, by value type over the whole file.
+std::map<std::string, long long> TypeCounts(const STEP::ReadResult& result) {
+  std::map<std::string, long long> counts;
+  for (const STEP::Target& target : result.targets) {
+    if (!target.uda) continue;
+    for (const UDAPropertyGroup* group : *target.uda) {
+      if (group == nullptr) continue;
+      for (const UserAttribute& attribute : *group) {
+        switch (attribute.ValueType()) {
+          case UserAttribute::kValueTypeString: ++counts["text user attributes"]; break;
+          case UserAttribute::kValueTypeInt: ++counts["integer user attributes"]; break;
+          case UserAttribute::kValueTypeDouble: ++counts["real user attributes"]; break;
+          case UserAttribute::kValueTypeBool: ++counts["boolean user attributes"]; break;
+          default: break;
+        }
+      }
+    }
+  }
+  for (const char* kind : {"text user attributes", "integer user attributes", "real user attributes",
+                           "boolean user attributes"}) {
+    counts.emplace(kind, 0);
+  }
+  return counts;
+}
+
+std::vector<Json> AttributeRows(const STEP::Target& target, const std::map<std::string, long long>& byType,
+                                bool strict) {
+  std::vector<Json> rows;
+  long long own = 0;
+  if (target.uda) {
+    for (const UDAPropertyGroup* group : *target.uda) own += group == nullptr ? 0 : static_cast<long long>(group->ItemCount());
+  }
+  for (const STEP::AttributeCount& count : *target.attributeValidation) {
+    const std::string property = "attributeValidation." + Quote(count.name);
+    std::optional<long long> read;
+    if (count.name == "part user attributes") read = own;
+    else if (const auto found = byType.find(count.name); found != byType.end()) read = found->second;
+    if (read) {
+      rows.push_back(Row(property, count.count, *read, count.count == *read, nullptr));
+    } else {
+      rows.push_back(Row(property, count.count, nullptr, !strict,
+                         "not recomputed: attributes of this kind are not counted"));
+    }
+  }
+  return rows;
+}
+
+std::string Cell(const Json& value) {
+  if (value.is_null()) return "-";
+  if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
+  if (value.is_number_float()) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.10g", value.get<double>());
+    return buffer;
+  }
+  if (value.is_number()) return value.dump();
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_array()) {
+    std::string text;
+    for (const Json& element : value) text += (text.empty() ? "" : " ") + Cell(element);
+    return text;
+  }
+  if (value.is_object() && value.contains("min") && value.contains("max")) {
+    return Cell(value["min"]) + " / " + Cell(value["max"]);
+  }
+  return value.dump();
+}
+
+// A deviation or limit in three digits; a percentage is given in percent already.
+std::string Short(double value, bool percent) {
+  if (std::isinf(value)) return "inf";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, percent ? "%.3g%%" : "%.3g", value);
+  return buffer;
+}
+
+void PrintTable(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
+  std::vector<std::size_t> widths(cells.front().size(), 0);
+  for (const auto& line : cells)
+    for (std::size_t column = 0; column < line.size(); ++column)
+      widths[column] = std::max(widths[column], line[column].size());
+  for (const auto& line : cells) {
+    std::string text = "  ";
+    for (std::size_t column = 0; column < line.size(); ++column) {
+      text += line[column];
+      if (column + 1 < line.size()) text += std::string(widths[column] - line[column].size() + 2, ' ');
+    }
+    out << text << "\n";
+  }
+}
+
+// A property limit NAME=VALUE as compare takes it: a percentage for relative measures, a
+// distance for points and boxes.
+std::optional<std::string> AddPropertyLimit(const std::string& text, CompareLimits& limits) {
+  const std::size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const auto known = LimitableProperties().find(name);
+  if (equals == std::string::npos || known == LimitableProperties().end()) {
+    std::string names;
+    for (const auto& entry : LimitableProperties()) names += (names.empty() ? "" : ", ") + entry.first;
+    return "--limit " + Quote(text) + ": expected NAME=VALUE with NAME one of " + names;
+  }
+  std::string value = text.substr(equals + 1);
+  const bool percent = !value.empty() && value.back() == '%';
+  if (percent) value.pop_back();
+  if (percent && !known->second) return "--limit " + name + ": a distance, in the stored length unit, not a percentage";
+  double number = 0;
+  std::size_t used = 0;
+  try {
+    number = std::stod(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || !std::isfinite(number) || number < 0)
+    return "--limit " + name + ": expected a " + (known->second ? "percentage" : "distance") + " of 0 or more";
+  limits.properties[name] = known->second ? number / 100 : number;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Json VerifyReport(const std::string& file, STEP::VerifyResult& result, const CompareLimits& limits, bool strict) {
+  Json report = Json::object();
+  report["file"] = file;
+  // Named as compare's report names them: relative limits in percent, as the options take them.
+  Json limitsJson = Json::object();
+  limitsJson["relativePercent"] = limits.relative * 100;
+  if (limits.distance) {
+    limitsJson["distance"] = *limits.distance;
+  } else {
+    limitsJson["diagonalPercent"] = limits.diagonalFraction * 100;
+    limitsJson["fixedDistance"] = limits.fixedDistance;
+  }
+  Json properties = Json::object();
+  for (const auto& [name, limit] : limits.properties)
+    properties[name] = LimitableProperties().at(name) ? limit * 100 : limit;
+  limitsJson["properties"] = std::move(properties);
+  limitsJson["convertUnits"] = limits.convertUnits;
+  limitsJson["pairing"] = limits.byIndex ? "index" : "class";
+  limitsJson["strict"] = strict;
+  report["limits"] = std::move(limitsJson);
+
+  const std::map<std::string, long long> byType = TypeCounts(result.stored);
+  Json targets = Json::array();
+  std::size_t compared = 0;
+  std::size_t failures = 0;
+  for (std::size_t i = 0; i < result.stored.targets.size(); ++i) {
+    STEP::Target& target = result.stored.targets[i];
+    std::vector<Json> rows;
+    if (target.validation && i < result.computed.size() && result.computed[i].computed) {
+      rows = ValidationRows(target, result.computed[i], limits, strict);
+    }
+    if (target.attributeValidation) {
+      for (Json& row : AttributeRows(target, byType, strict)) rows.push_back(std::move(row));
+    }
+    if (rows.empty()) continue;
+    Json entry = Json::object();
+    entry["entity"] = target.entity;
+    entry["entityType"] = target.entityType;
+    entry["name"] = OptionalText(target.name);
+    entry["product"] = OptionalText(target.product);
+    Json rowsJson = Json::array();
+    for (Json& row : rows) {
+      ++compared;
+      if (!row["ok"].get<bool>()) ++failures;
+      rowsJson.push_back(std::move(row));
+    }
+    entry["rows"] = std::move(rowsJson);
+    targets.push_back(std::move(entry));
+  }
+  report["targets"] = std::move(targets);
+  report["compared"] = compared;
+  report["failures"] = failures;
+  report["result"] = failures == 0 ? "ok" : "FAIL";
+  return report;
+}
+
+void PrintVerifyTable(const Json& report, std::ostream& out) {
+  out << "file: " << report["file"].get<std::string>() << "\n";
+  const Json& limits = report["limits"];
+  out << "limits: relative " << Short(limits["relativePercent"].get<double>(), true) << ", distance ";
+  if (limits.contains("distance"))
+    out << Short(limits["distance"].get<double>(), false);
+  else
+    out << Short(limits["diagonalPercent"].get<double>(), true)
+        << " of the stored box diagonal where there is one, otherwise "
+        << Short(limits["fixedDistance"].get<double>(), false);
+  for (const auto& [name, limit] : limits["properties"].items())
+    out << ", " << name << " " << Short(limit.get<double>(), LimitableProperties().at(name));
+  if (!limits["convertUnits"].get<bool>()) out << ", units not converted";
+  if (limits["pairing"] == "index") out << ", items paired by index";
+  if (limits["strict"].get<bool>()) out << ", strict";
+  out << "\n";
+  std::size_t missing = 0;
+  for (const Json& target : report["targets"]) {
+    out << "\n#" << target["entity"].get<long>() << " " << target["entityType"].get<std::string>();
+    if (!target["name"].is_null()) out << " name " << Quote(target["name"].get<std::string>());
+    if (!target["product"].is_null()) out << " product " << Quote(target["product"].get<std::string>());
+    out << "\n";
+    std::vector<std::vector<std::string>> cells;
+    cells.push_back({"item", "property", "stored", "computed", "deviation", "limit", "verdict"});
+    for (const Json& row : target["rows"]) {
+      std::string verdict = row["ok"].get<bool>() ? "ok" : "FAIL";
+      if (!row["note"].is_null()) {
+        verdict += " (" + row["note"].get<std::string>() + ")";
+        if (row["note"].get<std::string>().rfind("not recomputed", 0) == 0) ++missing;
+      }
+      std::string deviation = "-";
+      std::string limit = "exact";
+      const std::string property = row["property"].get<std::string>();
+      if (row["measure"] == "relative") {
+        // From the values themselves, relative to the stored one, and the limit from the options.
+        if (row["a"].is_number() && row["b"].is_number()) {
+          const double a = row["a"].get<double>();
+          const double b = row["b"].get<double>();
+          deviation = a == b ? Short(0, true) : a == 0 ? "inf" : Short(std::fabs(b - a) / std::fabs(a) * 100, true);
+        }
+        const Json& own = limits["properties"];
+        limit = Short(own.contains(property) ? own[property].get<double>() : limits["relativePercent"].get<double>(), true);
+      } else if (row["measure"] == "distance") {
+        if (row["deviation"].is_number()) deviation = Short(row["deviation"].get<double>(), false);
+        if (row["limit"].is_number()) limit = Short(row["limit"].get<double>(), false);
+      }
+      cells.push_back({row["item"].is_null() ? "-" : Cell(row["item"]), property, Cell(row["a"]), Cell(row["b"]),
+                       deviation, limit, verdict});
+    }
+    PrintTable(cells, out);
+  }
+  out << "\n";
+  const std::size_t compared = report["compared"].get<std::size_t>();
+  const std::size_t failures = report["failures"].get<std::size_t>();
+  const std::string notRecomputed = missing == 0 ? "" : ", " + std::to_string(missing) + " not recomputed";
+  if (failures == 0)
+    out << "result: ok, all " << compared << " compared values within the limits" << notRecomputed << "\n";
+  else
+    out << "result: FAIL, " << failures << " of " << compared << " compared values outside the limits"
+        << notRecomputed << "\n";
+}
+
+VerifyCommands::VerifyCommands(CLI::App& app) {
+  m_verify = app.add_subcommand(
+      "verify",
+      "Recompute the validation properties of a STEP file from its geometry and compare them with "
+      "the stored ones, target by target, as compare does (stored as A, computed as B). Exit "
+      "status 0: all within the limits, 1: some value is not, 2: usage error or a file that "
+      "cannot be read.");
+  m_verify->add_option("FILE", m_file, "a STEP file")->required();
+  m_verify->add_option("--format", m_format, "table or json")
+      ->check(CLI::IsMember({"table", "json"}))
+      ->capture_default_str();
+  m_verify
+      ->add_option("--rel", m_relativePercent,
+                   "largest relative deviation of lengths, areas and volumes, in percent")
+      ->capture_default_str();
+  m_verify->add_option("--abs", m_distance,
+                       "largest distance of centroids and box corners, in the stored length unit "
+                       "(default: 0.1% of the stored box diagonal where a box is known, otherwise 0.02)");
+  m_verify->add_option("--limit", m_limits,
+                       "the limit of one property, NAME=VALUE, repeatable, as compare takes it");
+  m_verify->add_flag("--no-convert", m_noConvert,
+                     "compare values as stored: a computed value in another length unit fails");
+  m_verify->add_flag("--by-index", m_byIndex,
+                     "pair items by their index instead of by class and order within the class");
+  m_verify->add_flag("--strict", m_strict, "a stored value that cannot be recomputed fails");
+
+  m_compute = app.add_subcommand(
+      "compute",
+      "Print the validation records computed from the geometry of a STEP file, in millimetres, "
+      "for every product definition shape with geometry, in the JSON json prints of a STEP file.");
+  m_compute->add_option("FILE", m_file, "a STEP file")->required();
+}
+
+bool VerifyCommands::Selected() const { return m_verify->parsed() || m_compute->parsed(); }
+
+int VerifyCommands::Run(std::ostream& out, std::ostream& err) const {
+  const auto fail = [&err](const std::string& message, bool usage) {
+    err << "extdata: " << OneLine(message) << (usage ? " (see extdata --help)" : "") << "\n";
+    return kExitUsage;
+  };
+  CompareLimits limits;
+  if (m_verify->parsed()) {
+    if (!std::isfinite(m_relativePercent) || m_relativePercent < 0)
+      return fail("--rel: expected a percentage of 0 or more", true);
+    if (m_verify->count("--abs") != 0) {
+      if (!std::isfinite(m_distance) || m_distance < 0) return fail("--abs: expected a distance of 0 or more", true);
+      limits.distance = m_distance;
+    }
+    limits.relative = m_relativePercent / 100;
+    limits.convertUnits = !m_noConvert;
+    limits.byIndex = m_byIndex;
+    for (const std::string& limit : m_limits) {
+      if (const auto problem = AddPropertyLimit(limit, limits)) return fail(*problem, true);
+    }
+  }
+  try {
+    if (m_compute->parsed()) {
+      STEP::ReadResult result = STEP::ComputeFile(m_file);
+      out << DumpJson(StepToJson(m_file, result)) << "\n";
+      return kExitOk;
+    }
+    STEP::VerifyResult result = STEP::RecomputeFile(m_file);
+    const Json report = VerifyReport(m_file, result, limits, m_strict);
+    if (m_format == "json") out << DumpJson(report) << "\n";
+    else PrintVerifyTable(report, out);
+    return report["failures"].get<std::size_t>() == 0 ? kExitOk : kExitFailed;
+  } catch (const std::exception& error) {
+    return fail(m_file + ": " + error.what(), false);
+  }
+}
+
+}  // namespace extdata
