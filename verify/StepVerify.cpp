@@ -145,7 +145,7 @@ public:
 
 private:
   void Read(const std::string& path) {
-    STEPCAFControl_Reader reader;
+    STEPCAFControl_Reader& reader = m_reader;
     reader.SetColorMode(false);
     reader.SetLayerMode(false);
     reader.SetPropsMode(false);
@@ -224,6 +224,8 @@ private:
     m_document.Nullify();
   }
 
+  // Kept while the transfer is used: its work session owns the model, which it clears when it ends.
+  STEPCAFControl_Reader m_reader;
   Handle(TDocStd_Document) m_document;
   Handle(StepData_StepModel) m_model;
   Handle(Transfer_TransientProcess) m_process;
