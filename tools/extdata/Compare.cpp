@@ -1,8 +1,11 @@
 #include "Compare.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -155,15 +158,21 @@ std::optional<std::pair<double, std::int64_t>> BoxDiagonal(
 Pair MakePair(std::optional<std::size_t> a, std::optional<std::size_t> b) { return {a, b}; }
 
 std::vector<Pair> PairByKey(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::vector<Pair> pairs;
+  // B's indexes by key, in order; each key's next unpaired one is taken.
+  std::unordered_map<std::string, std::vector<std::size_t>> byKey;
+  for (std::size_t j = 0; j < b.size(); ++j) byKey[b[j]].push_back(j);
+  std::unordered_map<std::string, std::size_t> used;
   std::vector<bool> taken(b.size(), false);
+  std::vector<Pair> pairs;
+  pairs.reserve(std::max(a.size(), b.size()));
   for (std::size_t i = 0; i < a.size(); ++i) {
     std::optional<std::size_t> match;
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      if (!taken[j] && b[j] == a[i]) {
-        match = j;
-        taken[j] = true;
-        break;
+    const auto found = byKey.find(a[i]);
+    if (found != byKey.end()) {
+      std::size_t& next = used[a[i]];
+      if (next < found->second.size()) {
+        match = found->second[next++];
+        taken[*match] = true;
       }
     }
     pairs.push_back(MakePair(i, match));
@@ -223,10 +232,13 @@ std::string TypeName(const UserAttribute& attribute) {
   return "type " + std::to_string(static_cast<int>(attribute.ValueType()));
 }
 
+using Emit = std::function<void(const Row&)>;
+
+// Produces the rows of one comparison, in order, handing each to emit as it is made.
 class Comparison {
 public:
-  Comparison(const CompareLimits& limits, double distance)
-      : m_limits(limits), m_distance(distance) {}
+  Comparison(const CompareLimits& limits, double distance, Emit emit)
+      : m_limits(limits), m_distance(distance), m_emit(std::move(emit)) {}
 
   void Records(const ValidationPropertiesExtensionData& a,
                const ValidationPropertiesExtensionData& b) {
@@ -243,8 +255,6 @@ public:
     for (const Pair& pair : PairByKey(GroupNames(a), GroupNames(b))) Group(pair, a, b);
   }
 
-  const std::vector<Row>& Rows() const { return m_rows; }
-
   // The default limit of a measure, for the header.
   double Limit(Measure measure) const {
     return measure == Measure::kRelative ? m_limits.relative : m_distance;
@@ -255,7 +265,10 @@ private:
                                std::optional<std::size_t> index) {
     if (!index) return "-";
     const ValidationProperties* item = record.ValidationPropertiesAt(*index);
-    return item == nullptr ? "null" : ViewOf(*item).className;
+    if (item == nullptr) return "null";
+    const fields::ItemClass* entry = fields::ClassOf(*item);
+    if (entry == nullptr) throw InputError("an item of a class this tool does not know");
+    return entry->name;
   }
 
   static std::vector<std::string> Classes(const ValidationPropertiesExtensionData& record) {
@@ -293,7 +306,7 @@ private:
       row.note = "missing in B";
       row.b = nullptr;
     }
-    m_rows.push_back(row);
+    m_emit(row);
     if (!row.ok || aClass == "null") return;
 
     const ItemView aView = ViewOf(*a.ValidationPropertiesAt(*pair.first));
@@ -311,14 +324,14 @@ private:
         factor = Millimetres(bUnit) / Millimetres(aUnit);
         converted = "B converted from " + UnitName(bUnit) + " to " + UnitName(aUnit);
         unit.note = converted;
-        m_rows.push_back(unit);
+        m_emit(unit);
       } else {
         const std::int64_t unknown = Millimetres(aUnit) > 0 ? bUnit : aUnit;
         unit.ok = false;
         unit.note = (unknown == 0 ? std::string("an unspecified unit")
                                   : "unknown unit " + std::to_string(unknown)) +
                     " is compared only against the same unit";
-        m_rows.push_back(unit);
+        m_emit(unit);
         return;
       }
     }
@@ -335,7 +348,7 @@ private:
              const std::string& property, const FieldValue& a, const FieldValue& b) {
     Row row(index, indexB, property, FieldToJson(a), FieldToJson(b), Text(a), Text(b));
     row.ok = row.a == row.b;
-    m_rows.push_back(row);
+    m_emit(row);
   }
 
   void Distance(const Pair& pair, const std::string& property, const std::string& limitName,
@@ -347,7 +360,7 @@ private:
     row.limit = LimitFor(limitName, Measure::kDistance);
     row.ok = *row.deviation <= *row.limit;
     row.note = note;
-    m_rows.push_back(row);
+    m_emit(row);
   }
 
   void Value(const Pair& pair, const Field& a, const Field& b, const std::string& note) {
@@ -361,7 +374,7 @@ private:
       if (row.measure != Measure::kExact) row.limit = LimitFor(a.name, row.measure);
       row.ok = false;
       row.note = aSet ? "not specified in B" : "not specified in A";
-      m_rows.push_back(row);
+      m_emit(row);
       return;
     }
     switch (a.measure) {
@@ -378,7 +391,7 @@ private:
         row.limit = LimitFor(a.name, Measure::kRelative);
         row.ok = *row.deviation <= *row.limit;
         row.note = note;
-        m_rows.push_back(row);
+        m_emit(row);
         break;
       }
       case Measure::kDistance:
@@ -414,7 +427,7 @@ private:
     row.ok = pair.first && pair.second;
     if (!pair.first) row.note = "missing in A";
     if (!pair.second) row.note = "missing in B";
-    m_rows.push_back(row);
+    m_emit(row);
     if (!row.ok || aGroup == nullptr) return;
 
     const std::string prefix = Quote(ToUtf8(aGroup->Name())) + ".";
@@ -435,7 +448,7 @@ private:
                     names.second ? AttributeValueText(only) : "-");
         missing.ok = false;
         missing.note = names.first ? "missing in B" : "missing in A";
-        m_rows.push_back(missing);
+        m_emit(missing);
         continue;
       }
       Attribute(pair, property, aGroup->ItemAt(*names.first), bGroup->ItemAt(*names.second));
@@ -449,7 +462,7 @@ private:
     if (a.ValueType() != b.ValueType()) {
       row.ok = false;
       row.note = "type " + TypeName(a) + " in A, " + TypeName(b) + " in B";
-      m_rows.push_back(row);
+      m_emit(row);
       return;
     }
     double aReal = 0;
@@ -462,12 +475,12 @@ private:
     } else {
       row.ok = row.a == row.b;
     }
-    m_rows.push_back(row);
+    m_emit(row);
   }
 
   const CompareLimits& m_limits;
   double m_distance;
-  std::vector<Row> m_rows;
+  Emit m_emit;
 };
 
 const char* MeasureName(Measure measure) {
@@ -488,27 +501,16 @@ std::string ItemText(const Row& row) {
          (row.itemB ? std::to_string(*row.itemB) : "-");
 }
 
-// Characters, not bytes, so that columns line up after non-ASCII names.
-std::size_t Width(const std::string& utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
+std::size_t Width(const std::string& utf8) { return DisplayWidth(utf8); }
 
-void PrintTable(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
-  std::vector<std::size_t> widths(cells.front().size(), 0);
-  for (const auto& line : cells)
-    for (std::size_t column = 0; column < line.size(); ++column)
-      widths[column] = std::max(widths[column], Width(line[column]));
-  for (const auto& line : cells) {
-    std::string text;
-    for (std::size_t column = 0; column < line.size(); ++column) {
-      text += line[column];
-      if (column + 1 < line.size())
-        text += std::string(widths[column] - Width(line[column]) + 2, ' ');
-    }
-    out << text << "\n";
+void PrintLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths,
+               std::ostream& out) {
+  std::string text;
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    text += cells[column];
+    if (column + 1 < cells.size()) text += std::string(widths[column] - Width(cells[column]) + 2, ' ');
   }
+  out << text << "\n";
 }
 
 }  // namespace
@@ -566,27 +568,39 @@ Limits DistanceLimit(const ValidationPropertiesExtensionData* a,
   return {distance, limits.distance ? "given" : diagonal ? "box diagonal" : "default", diagonal};
 }
 
-// The rows of one pair: validation records, UDA records, or one side alone.
-std::vector<Row> PairRows(const ComparePair& pair, const CompareLimits& limits,
-                          const Limits& distance) {
-  Comparison comparison(limits, distance.distance);
-  if (pair.aValidation && pair.bValidation) {
-    comparison.Records(*pair.aValidation, *pair.bValidation);
+// Makes the rows of one pair (validation records, UDA records, or one side alone), handing each
+// to emit. Runs again for every pass a format needs, so that no row is kept.
+void PairRows(const ComparePair& pair, const CompareLimits& limits, const Limits& distance,
+              const Emit& emit) {
+  if (!pair.inA || !pair.inB) {
+    Row row(std::nullopt, std::nullopt, "target", pair.inA ? Json(pair.title) : Json(nullptr),
+            pair.inB ? Json(pair.title) : Json(nullptr), pair.inA ? "present" : "-",
+            pair.inB ? "present" : "-");
+    row.ok = false;
+    row.note = pair.inA ? "missing in B" : "missing in A";
+    emit(row);
+    return;
   }
+  Comparison comparison(limits, distance.distance, emit);
+  if (pair.aValidation && pair.bValidation) comparison.Records(*pair.aValidation, *pair.bValidation);
   if (pair.aUda && pair.bUda) comparison.Records(*pair.aUda, *pair.bUda);
-  std::vector<Row> rows = comparison.Rows();
   // A record on one side only.
-  const auto alone = [&rows](const char* record, bool inA) {
+  const auto alone = [&emit](const char* record, bool inA) {
     Row row(std::nullopt, std::nullopt, record, inA ? Json("present") : Json(nullptr),
             inA ? Json(nullptr) : Json("present"), inA ? "present" : "-", inA ? "-" : "present");
     row.ok = false;
     row.note = inA ? "missing in B" : "missing in A";
-    rows.push_back(row);
+    emit(row);
   };
   if ((pair.aValidation != nullptr) != (pair.bValidation != nullptr))
     alone("validation record", pair.aValidation != nullptr);
   if ((pair.aUda != nullptr) != (pair.bUda != nullptr)) alone("uda record", pair.aUda != nullptr);
-  return rows;
+}
+
+// Relative deviations and limits are given in percent, as the options take them.
+std::optional<double> InOptionUnit(const Row& row, std::optional<double> value) {
+  if (value && row.measure == Measure::kRelative) return *value * 100;
+  return value;
 }
 
 Json RowJson(const Row& row) {
@@ -598,32 +612,45 @@ Json RowJson(const Row& row) {
   entry["b"] = row.b;
   entry["measure"] = MeasureName(row.measure);
   // An infinite deviation (a zero against a non-zero) has no JSON number: null.
-  entry["deviation"] =
-      row.deviation && std::isfinite(*row.deviation) ? Json(*row.deviation) : Json(nullptr);
-  entry["limit"] = row.limit ? Json(*row.limit) : Json(nullptr);
+  const std::optional<double> deviation = InOptionUnit(row, row.deviation);
+  entry["deviation"] = deviation && std::isfinite(*deviation) ? Json(*deviation) : Json(nullptr);
+  const std::optional<double> limit = InOptionUnit(row, row.limit);
+  entry["limit"] = limit ? Json(*limit) : Json(nullptr);
   entry["ok"] = row.ok;
   entry["note"] = row.note.empty() ? Json(nullptr) : Json(row.note);
   return entry;
 }
 
-Json LimitsJson(const CompareLimits& limits, const Limits* distance) {
+Json LimitsJson(const CompareLimits& limits, const Limits* distance, bool validation) {
   Json json = Json::object();
-  json["relative"] = limits.relative;
+  json["relativePercent"] = limits.relative * 100;
+  if (!validation) return json;
   if (distance) {
     json["distance"] = distance->distance;
     json["distanceBasis"] = distance->basis;
     if (distance->diagonal) json["boxDiagonal"] = *distance->diagonal;
+  } else if (limits.distance) {
+    json["distance"] = *limits.distance;
+  } else {
+    json["diagonalPercent"] = limits.diagonalFraction * 100;
+    json["fixedDistance"] = limits.fixedDistance;
   }
   Json properties = Json::object();
-  for (const auto& [name, limit] : limits.properties) properties[name] = limit;
+  for (const auto& [name, limit] : limits.properties)
+    properties[name] = LimitableProperties().at(name) ? limit * 100 : limit;
   json["properties"] = std::move(properties);
   json["convertUnits"] = limits.convertUnits;
   json["pairing"] = limits.byIndex ? "index" : "class";
   return json;
 }
 
-void LimitsLine(const CompareLimits& limits, const Limits* distance, std::ostream& out) {
+void LimitsLine(const CompareLimits& limits, const Limits* distance, bool validation,
+                std::ostream& out) {
   out << "limits: relative " << Short(limits.relative, true);
+  if (!validation) {
+    out << "\n";
+    return;
+  }
   if (distance) {
     out << ", distance " << Short(distance->distance, false);
     if (distance->basis == "box diagonal")
@@ -645,37 +672,118 @@ void LimitsLine(const CompareLimits& limits, const Limits* distance, std::ostrea
   out << "\n";
 }
 
-void RowsTable(const std::vector<Row>& rows, const char* itemColumn, std::ostream& out) {
-  std::vector<std::vector<std::string>> cells;
-  cells.push_back({itemColumn, "property", "A", "B", "deviation", "limit", "verdict"});
-  for (const Row& row : rows) {
-    const bool relative = row.measure == Measure::kRelative;
-    std::string verdict = row.ok ? "ok" : "FAIL";
-    if (!row.note.empty()) verdict += " (" + row.note + ")";
-    cells.push_back({ItemText(row), row.property, row.aText, row.bText,
-                     row.deviation ? Short(*row.deviation, relative) : "-",
-                     row.limit ? Short(*row.limit, relative) : "exact", verdict});
-  }
-  PrintTable(cells, out);
+std::vector<std::string> TableCells(const Row& row) {
+  const bool relative = row.measure == Measure::kRelative;
+  std::string verdict = row.ok ? "ok" : "FAIL";
+  if (!row.note.empty()) verdict += " (" + row.note + ")";
+  return {ItemText(row),
+          row.property,
+          row.aText,
+          row.bText,
+          row.deviation ? Short(*row.deviation, relative) : "-",
+          row.limit ? Short(*row.limit, relative) : "exact",
+          verdict};
 }
 
-std::size_t Failures(const std::vector<Row>& rows) {
-  return static_cast<std::size_t>(
-      std::count_if(rows.begin(), rows.end(), [](const Row& row) { return !row.ok; }));
+using RowSource = std::function<void(const Emit&)>;
+
+struct Counts {
+  std::size_t compared = 0;
+  std::size_t failures = 0;
+};
+
+// The table of one source's rows: a first pass finds the column widths, a second prints.
+Counts Table(const RowSource& source, const char* itemColumn, bool failuresOnly,
+             std::ostream& out) {
+  const std::vector<std::string> header = {itemColumn, "property", "A",      "B",
+                                           "deviation", "limit",   "verdict"};
+  std::vector<std::size_t> widths;
+  for (const std::string& cell : header) widths.push_back(Width(cell));
+  Counts counts;
+  source([&](const Row& row) {
+    ++counts.compared;
+    if (!row.ok) ++counts.failures;
+    if (failuresOnly && row.ok) return;
+    const std::vector<std::string> cells = TableCells(row);
+    for (std::size_t column = 0; column < cells.size(); ++column)
+      widths[column] = std::max(widths[column], Width(cells[column]));
+  });
+  if (failuresOnly && counts.failures == 0) return counts;
+  PrintLine(header, widths, out);
+  source([&](const Row& row) {
+    if (failuresOnly && row.ok) return;
+    PrintLine(TableCells(row), widths, out);
+  });
+  return counts;
 }
 
-void ResultLine(std::size_t failures, std::size_t compared, std::ostream& out) {
-  if (failures == 0)
-    out << "result: ok, all " << compared << " compared values within the limits\n";
+void ResultLine(const Counts& counts, std::ostream& out) {
+  if (counts.failures == 0)
+    out << "result: ok, all " << counts.compared << " compared values within the limits\n";
   else
-    out << "result: FAIL, " << failures << " of " << compared
+    out << "result: FAIL, " << counts.failures << " of " << counts.compared
         << " compared values outside the limits\n";
+}
+
+// JSON written as it is produced, laid out as nlohmann's dump with an indent of 2 lays it out.
+std::string Indented(const Json& value, int depth) {
+  std::string text = DumpJson(value);
+  std::string indented;
+  indented.reserve(text.size());
+  for (const char c : text) {
+    indented.push_back(c);
+    if (c == '\n') indented.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+  return indented;
+}
+
+class JsonRows {
+public:
+  JsonRows(std::ostream& out, int depth) : m_out(out), m_depth(depth) {}
+  void Add(const Json& value) {
+    m_out << (m_first ? "[\n" : ",\n") << std::string(static_cast<std::size_t>(m_depth + 1) * 2, ' ')
+          << Indented(value, m_depth + 1);
+    m_first = false;
+  }
+  void Close() {
+    if (m_first)
+      m_out << "[]";
+    else
+      m_out << "\n" << std::string(static_cast<std::size_t>(m_depth) * 2, ' ') << "]";
+  }
+
+private:
+  std::ostream& m_out;
+  int m_depth;
+  bool m_first = true;
+};
+
+void JsonMember(std::ostream& out, const char* name, const Json& value, bool first = false) {
+  out << (first ? "{\n" : ",\n") << "  " << DumpJson(Json(name)) << ": " << Indented(value, 1);
+}
+
+std::string CsvNumber(std::optional<double> value) {
+  if (!value) return "";
+  if (std::isinf(*value)) return "inf";
+  return FormatDouble(*value);
+}
+
+const char* const kCsvRowHeader = "item,itemB,property,a,b,measure,deviation,limit,ok,note";
+
+std::string CsvRow(const Row& row) {
+  const auto side = [](const std::string& text) { return text == "-" ? std::string() : text; };
+  return (row.item ? std::to_string(*row.item) : "") + "," +
+         (row.itemB ? std::to_string(*row.itemB) : "") + "," + CsvField(row.property) + "," +
+         CsvField(side(row.aText)) + "," + CsvField(side(row.bText)) + "," +
+         MeasureName(row.measure) + "," + CsvNumber(InOptionUnit(row, row.deviation)) + "," +
+         CsvNumber(InOptionUnit(row, row.limit)) + "," + (row.ok ? "true" : "false") + "," +
+         CsvField(row.note);
 }
 
 }  // namespace
 
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
-                    bool asJson, std::ostream& out) {
+                    const ReportOptions& options, std::ostream& out, CompareCounts* countsOut) {
   const bool validation = a.record->kind == Kind::kValidation;
   ComparePair pair;
   if (validation) {
@@ -686,107 +794,164 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
     pair.bUda = b.record->uda.get();
   }
   const Limits distance = DistanceLimit(pair.aValidation, pair.bValidation, limits);
-  const std::vector<Row> rows = PairRows(pair, limits, distance);
-  const std::size_t failures = Failures(rows);
+  const RowSource rows = [&](const Emit& emit) { PairRows(pair, limits, distance, emit); };
+  Counts counts;
 
-  if (asJson) {
-    Json report = Json::object();
-    report["a"] = a.name;
-    report["b"] = b.name;
-    report["kind"] = KindName(a.record->kind);
-    if (validation) {
-      report["limits"] = LimitsJson(limits, &distance);
-    } else {
-      Json only = Json::object();
-      only["relative"] = limits.relative;
-      report["limits"] = std::move(only);
+  switch (options.format) {
+    case Format::kJson: {
+      JsonMember(out, "a", a.name, true);
+      JsonMember(out, "b", b.name);
+      JsonMember(out, "kind", KindName(a.record->kind));
+      JsonMember(out, "limits", LimitsJson(limits, &distance, validation));
+      out << ",\n  \"rows\": ";
+      JsonRows list(out, 1);
+      rows([&](const Row& row) {
+        ++counts.compared;
+        if (!row.ok) ++counts.failures;
+        if (!options.failuresOnly || !row.ok) list.Add(RowJson(row));
+      });
+      list.Close();
+      JsonMember(out, "compared", counts.compared);
+      JsonMember(out, "failures", counts.failures);
+      JsonMember(out, "result", counts.failures == 0 ? "ok" : "fail");
+      out << "\n}\n";
+      break;
     }
-    Json rowsJson = Json::array();
-    for (const Row& row : rows) rowsJson.push_back(RowJson(row));
-    report["rows"] = std::move(rowsJson);
-    report["compared"] = rows.size();
-    report["failures"] = failures;
-    report["result"] = failures == 0 ? "ok" : "fail";
-    out << DumpJson(report) << "\n";
-    return failures == 0;
+    case Format::kCsv:
+      out << kCsvRowHeader << "\n";
+      rows([&](const Row& row) {
+        ++counts.compared;
+        if (!row.ok) ++counts.failures;
+        if (!options.failuresOnly || !row.ok) out << CsvRow(row) << "\n";
+      });
+      break;
+    case Format::kTable:
+      out << "A: " << a.name << "\n";
+      out << "B: " << b.name << "\n";
+      LimitsLine(limits, &distance, validation, out);
+      out << "\n";
+      counts = Table(rows, validation ? "item" : "group", options.failuresOnly, out);
+      if (!options.failuresOnly || counts.failures > 0) out << "\n";
+      ResultLine(counts, out);
+      break;
   }
-
-  out << "A: " << a.name << "\n";
-  out << "B: " << b.name << "\n";
-  if (validation) {
-    LimitsLine(limits, &distance, out);
-  } else {
-    out << "limits: relative " << Short(limits.relative, true) << "\n";
-  }
-  out << "\n";
-  RowsTable(rows, validation ? "item" : "group", out);
-  out << "\n";
-  ResultLine(failures, rows.size(), out);
-  return failures == 0;
+  if (countsOut) *countsOut = {counts.compared, counts.failures};
+  return counts.failures == 0;
 }
 
 bool ComparePairs(const std::string& aName, const std::string& bName,
                   const std::vector<ComparePair>& pairs, const CompareLimits& limits,
-                  bool asJson, std::ostream& out) {
-  std::size_t compared = 0;
-  std::size_t failures = 0;
-  Json targets = Json::array();
-  if (!asJson) {
+                  const ReportOptions& options, std::ostream& out, CompareCounts* countsOut) {
+  Counts total;
+  const auto count = [&total](Counts& counts, const Row& row) {
+    ++counts.compared;
+    ++total.compared;
+    if (!row.ok) {
+      ++counts.failures;
+      ++total.failures;
+    }
+  };
+  bool firstTarget = true;
+  if (options.format == Format::kJson) {
+    JsonMember(out, "a", aName, true);
+    JsonMember(out, "b", bName);
+    JsonMember(out, "kind", "step");
+    JsonMember(out, "limits", LimitsJson(limits, nullptr, true));
+    out << ",\n  \"targets\": ";
+  } else if (options.format == Format::kCsv) {
+    out << "entityA,entityB,entityType,name,product," << kCsvRowHeader << "\n";
+  } else {
     out << "A: " << aName << "\n";
     out << "B: " << bName << "\n";
-    LimitsLine(limits, nullptr, out);
+    LimitsLine(limits, nullptr, true, out);
   }
   for (const ComparePair& pair : pairs) {
     const Limits distance = DistanceLimit(pair.aValidation, pair.bValidation, limits);
-    std::vector<Row> rows;
-    if (pair.inA && pair.inB) {
-      rows = PairRows(pair, limits, distance);
-    } else {
-      Row row(std::nullopt, std::nullopt, "target", pair.inA ? Json(pair.title) : Json(nullptr),
-              pair.inB ? Json(pair.title) : Json(nullptr), pair.inA ? "present" : "-",
-              pair.inB ? "present" : "-");
-      row.ok = false;
-      row.note = pair.inA ? "missing in B" : "missing in A";
-      rows.push_back(row);
-    }
-    const std::size_t pairFailures = Failures(rows);
-    compared += rows.size();
-    failures += pairFailures;
-    if (asJson) {
-      Json target = pair.info;
-      target["distance"] = distance.distance;
-      target["ok"] = pairFailures == 0;
-      Json rowsJson = Json::array();
-      for (const Row& row : rows) rowsJson.push_back(RowJson(row));
-      target["rows"] = std::move(rowsJson);
-      targets.push_back(std::move(target));
+    const RowSource rows = [&](const Emit& emit) { PairRows(pair, limits, distance, emit); };
+    Counts counts;
+    if (options.format == Format::kJson) {
+      // A first pass gives the target's verdict, a second writes its rows.
+      rows([&](const Row& row) {
+        if (!row.ok) ++counts.failures;
+      });
+      if (options.failuresOnly && counts.failures == 0) {
+        rows([&](const Row&) { ++total.compared; });
+        continue;
+      }
+      out << (firstTarget ? "[\n" : ",\n") << "    {";
+      firstTarget = false;
+      bool firstMember = true;
+      const auto member = [&](const std::string& key, const Json& value) {
+        out << (firstMember ? "\n" : ",\n") << "      " << DumpJson(Json(key)) << ": "
+            << Indented(value, 3);
+        firstMember = false;
+      };
+      for (const auto& [key, value] : pair.info.items()) member(key, value);
+      member("distance", distance.distance);
+      member("ok", counts.failures == 0);
+      out << ",\n      \"rows\": ";
+      JsonRows list(out, 3);
+      Counts written;
+      rows([&](const Row& row) {
+        count(written, row);
+        if (!options.failuresOnly || !row.ok) list.Add(RowJson(row));
+      });
+      list.Close();
+      out << "\n    }";
       continue;
     }
-    out << "\n" << pair.title << ": " << (pairFailures == 0 ? "ok" : "FAIL");
+    if (options.format == Format::kCsv) {
+      const std::string prefix =
+          CsvField(pair.info.value("entityA", Json()).is_null() ? ""
+                                                                 : pair.info["entityA"].dump()) +
+          "," +
+          CsvField(pair.info.value("entityB", Json()).is_null() ? ""
+                                                                 : pair.info["entityB"].dump()) +
+          "," + CsvField(pair.info.value("entityType", std::string())) + "," +
+          CsvField(pair.info["name"].is_null() ? "" : pair.info["name"].get<std::string>()) + "," +
+          CsvField(pair.info["product"].is_null() ? "" : pair.info["product"].get<std::string>()) +
+          ",";
+      rows([&](const Row& row) {
+        count(counts, row);
+        if (!options.failuresOnly || !row.ok) out << prefix << CsvRow(row) << "\n";
+      });
+      continue;
+    }
+    // Table: the section's verdict heads it, so its rows are counted first.
+    rows([&](const Row& row) {
+      if (!row.ok) ++counts.failures;
+    });
+    if (options.failuresOnly && counts.failures == 0) {
+      rows([&](const Row& row) {
+        ++total.compared;
+        (void)row;
+      });
+      continue;
+    }
+    out << "\n" << pair.title << ": " << (counts.failures == 0 ? "ok" : "FAIL");
     if (pair.inA && pair.inB && (pair.aValidation || pair.bValidation)) {
       out << " (distance " << Short(distance.distance, false);
-      if (distance.basis == "box diagonal") out << ", box diagonal " << Short(*distance.diagonal, false);
+      if (distance.basis == "box diagonal")
+        out << ", box diagonal " << Short(*distance.diagonal, false);
       out << ")";
     }
     out << "\n";
-    RowsTable(rows, "item", out);
+    const Counts section = Table(rows, "item", options.failuresOnly, out);
+    total.compared += section.compared;
+    total.failures += section.failures;
   }
-  if (asJson) {
-    Json report = Json::object();
-    report["a"] = aName;
-    report["b"] = bName;
-    report["kind"] = "step";
-    report["limits"] = LimitsJson(limits, nullptr);
-    report["targets"] = std::move(targets);
-    report["compared"] = compared;
-    report["failures"] = failures;
-    report["result"] = failures == 0 ? "ok" : "fail";
-    out << DumpJson(report) << "\n";
-    return failures == 0;
+  if (options.format == Format::kJson) {
+    out << (firstTarget ? "[]" : "\n  ]");
+    JsonMember(out, "compared", total.compared);
+    JsonMember(out, "failures", total.failures);
+    JsonMember(out, "result", total.failures == 0 ? "ok" : "fail");
+    out << "\n}\n";
+  } else if (options.format == Format::kTable) {
+    out << "\n";
+    ResultLine(total, out);
   }
-  out << "\n";
-  ResultLine(failures, compared, out);
-  return failures == 0;
+  if (countsOut) *countsOut = {total.compared, total.failures};
+  return total.failures == 0;
 }
 
 }  // namespace extdata

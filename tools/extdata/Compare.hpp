@@ -30,6 +30,20 @@ struct CompareLimits {
   bool byIndex = false;
 };
 
+enum class Format { kTable, kJson, kCsv };
+
+struct ReportOptions {
+  Format format = Format::kTable;
+  // Only the rows outside their limits (and the sections holding such rows); the summary still
+  // counts every compared value.
+  bool failuresOnly = false;
+};
+
+struct CompareCounts {
+  std::size_t compared = 0;
+  std::size_t failures = 0;
+};
+
 struct CompareInput {
   std::string name;
   const LoadedRecord* record;
@@ -54,12 +68,21 @@ const std::map<std::string, bool>& LimitableProperties();
 // Prints the table (or, with asJson, the JSON report) and returns whether every compared
 // value is within the limits. Both records are of one kind.
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
-                    bool asJson, std::ostream& out);
+                    const ReportOptions& options, std::ostream& out,
+                    CompareCounts* counts = nullptr);
+// The JSON report or the table, every row.
+inline bool CompareRecords(const CompareInput& a, const CompareInput& b,
+                           const CompareLimits& limits, bool asJson, std::ostream& out) {
+  ReportOptions options;
+  options.format = asJson ? Format::kJson : Format::kTable;
+  return CompareRecords(a, b, limits, options, out);
+}
 
 // Compares pair by pair, each with its own distance limit, as sections of one table (or one
 // JSON report); returns whether every compared value is within the limits.
 bool ComparePairs(const std::string& aName, const std::string& bName,
-                  const std::vector<ComparePair>& pairs, const CompareLimits& limits, bool asJson,
-                  std::ostream& out);
+                  const std::vector<ComparePair>& pairs, const CompareLimits& limits,
+                  const ReportOptions& options, std::ostream& out,
+                  CompareCounts* counts = nullptr);
 
 }  // namespace extdata

@@ -1,5 +1,6 @@
 #include "Text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -22,6 +23,42 @@ std::string FormatUnit(std::int32_t unit) {
                                        "meter",       "inch",       "foot"};
   const char* name = unit >= 0 && unit <= 5 ? kNames[unit] : "unknown unit";
   return std::to_string(unit) + " (" + name + ")";
+}
+
+std::size_t DisplayWidth(const std::string& utf8) {
+  std::size_t width = 0;
+  for (const char byte : utf8) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
+  std::vector<std::size_t> widths;
+  for (const auto& line : cells) {
+    if (widths.size() < line.size()) widths.resize(line.size(), 0);
+    for (std::size_t column = 0; column < line.size(); ++column)
+      widths[column] = std::max(widths[column], DisplayWidth(line[column]));
+  }
+  for (const auto& line : cells) {
+    std::string text;
+    for (std::size_t column = 0; column < line.size(); ++column) {
+      text += line[column];
+      if (column + 1 < line.size())
+        text += std::string(widths[column] - DisplayWidth(line[column]) + 2, ' ');
+    }
+    out << text << "\n";
+  }
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted.push_back('"');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
 }
 
 std::string Quote(const std::string& utf8) {

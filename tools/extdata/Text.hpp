@@ -1,9 +1,12 @@
 #pragma once
 // Text forms shared by the subcommands: numbers, points, units, strings.
 
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "vkr_api/Geometry.hpp"
 #include "vkr_api/Strings.hpp"
@@ -28,6 +31,13 @@ std::string Quote(const std::string& utf8);
 // A message that stays on one line: control characters become escapes, and a message longer
 // than a few lines of text is cut (archive errors can quote text taken from the input).
 std::string OneLine(const std::string& message);
+
+// Characters, not bytes, so that columns line up after non-ASCII text.
+std::size_t DisplayWidth(const std::string& utf8);
+// Rows of cells as columns two spaces apart, each as wide as its widest cell.
+void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out);
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
 
 std::string ToUtf8(const VKR::UTF16String& text);
 // Refuses text the host strings cannot carry (an embedded NUL would cut it short).

@@ -1,0 +1,65 @@
+#include "Progress.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace extdata {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct State {
+  bool quiet = false;
+  bool terminal = isatty(STDERR_FILENO) == 1;
+  bool started = false;
+  bool shown = false;
+  Clock::time_point start;
+  Clock::time_point last;
+  // EXTDATA_PROGRESS_DELAY_MS sets the delay before the line appears (for tests).
+  std::chrono::milliseconds delay{[] {
+    const char* text = std::getenv("EXTDATA_PROGRESS_DELAY_MS");
+    return text != nullptr ? std::atol(text) : 1000L;
+  }()};
+};
+
+State& Current() {
+  static State state;
+  return state;
+}
+
+}  // namespace
+
+void Progress::SetQuiet(bool quiet) { Current().quiet = quiet; }
+
+void Progress::Report(const char* what, std::size_t done, std::size_t total) {
+  State& state = Current();
+  if (state.quiet || !state.terminal) return;
+  const Clock::time_point now = Clock::now();
+  if (!state.started) {
+    state.started = true;
+    state.start = now;
+  }
+  if (now - state.start < state.delay) return;
+  if (state.shown && now - state.last < std::chrono::milliseconds(100)) return;
+  state.last = now;
+  state.shown = true;
+  const unsigned percent = total == 0 ? 0 : static_cast<unsigned>(done * 100 / total);
+  std::fprintf(stderr, "\rextdata: %s %u%% (%zu of %zu)\033[K", what, percent, done, total);
+  std::fflush(stderr);
+}
+
+void Progress::Done() {
+  State& state = Current();
+  if (state.shown) {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+  state.shown = false;
+  state.started = false;
+}
+
+}  // namespace extdata

@@ -1,0 +1,19 @@
+#pragma once
+// Progress of a long subcommand on stderr, only where stderr is a terminal: a line that appears
+// once the work has run for about a second and is rewritten in place, never in pipes or files.
+
+#include <cstddef>
+
+namespace extdata {
+
+class Progress {
+public:
+  // --quiet: no progress at all.
+  static void SetQuiet(bool quiet);
+  // done of total units of the work named by what.
+  static void Report(const char* what, std::size_t done, std::size_t total);
+  // Clears the line, if one was shown.
+  static void Done();
+};
+
+}  // namespace extdata
