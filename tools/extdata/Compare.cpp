@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Items.hpp"
+#include "Progress.hpp"
 #include "Json.hpp"
 #include "Text.hpp"
 
@@ -246,7 +247,11 @@ public:
           static_cast<std::uint64_t>(b.Size()));
     const std::vector<Pair> pairs =
         m_limits.byIndex ? PairByIndex(a.Size(), b.Size()) : PairByKey(Classes(a), Classes(b));
-    for (const Pair& pair : pairs) Item(pair, a, b);
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+      if (index % 1024 == 0) Progress::Report("comparing", index, pairs.size());
+      Item(pairs[index], a, b);
+    }
+    Progress::Done();
   }
 
   void Records(const UDAExtensionData& a, const UDAExtensionData& b) {

@@ -14,7 +14,9 @@ using Clock = std::chrono::steady_clock;
 
 struct State {
   bool quiet = false;
-  bool terminal = isatty(STDERR_FILENO) == 1;
+  // On a terminal, and only while the output goes elsewhere: rows printed to the same terminal
+  // show that work goes on, and a progress line would break them.
+  bool terminal = isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1;
   bool started = false;
   bool shown = false;
   Clock::time_point start;

@@ -1,6 +1,7 @@
 #pragma once
-// Progress of a long subcommand on stderr, only where stderr is a terminal: a line that appears
-// once the work has run for about a second and is rewritten in place, never in pipes or files.
+// Progress of a long subcommand on stderr, only where stderr is a terminal and the output goes to
+// a file or a pipe: a line that appears once the work has run for about a second and is
+// rewritten in place. Never in pipes or files.
 
 #include <cstddef>
 
