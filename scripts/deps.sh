@@ -13,6 +13,7 @@ packages=(
   libcli11-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libtbb-dev
   doxygen
+  chromium  # the tool's HTML report is tested in a headless browser
   "$@"
 )
 

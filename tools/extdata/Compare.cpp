@@ -785,6 +785,125 @@ std::string CsvRow(const Row& row) {
          CsvField(row.note);
 }
 
+std::string Html(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+// One section of the page: a title (empty for a single pair of records) and its rows.
+struct HtmlSection {
+  std::string title;
+  RowSource rows;
+};
+
+// A self-contained page (no script, no fetch): the table with failing rows coloured, then a
+// chart with one mark per measured deviation, drawn as a share of its limit.
+void HtmlPage(const std::string& aName, const std::string& bName, const std::string& limitsText,
+              const std::vector<HtmlSection>& sections, const ReportOptions& options,
+              const Counts& counts, std::ostream& out) {
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<title>extdata compare: "
+      << Html(aName) << " / " << Html(bName)
+      << "</title>\n<style>\n"
+         "body { font-family: sans-serif; margin: 1.5em; }\n"
+         "table { border-collapse: collapse; font-size: 0.9em; }\n"
+         "th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: left; }\n"
+         "tr.fail td { background: #fdd; }\n"
+         "td.verdict { font-weight: bold; }\n"
+         "tr.fail td.verdict { color: #a00; }\n"
+         "h2 { font-size: 1em; margin-top: 1.5em; }\n"
+         "svg text { font-size: 11px; font-family: sans-serif; }\n"
+         "</style>\n</head>\n<body>\n<h1>compare</h1>\n<p>A: "
+      << Html(aName) << "<br>B: " << Html(bName) << "<br>" << Html(limitsText) << "</p>\n";
+  out << "<p class=\"summary\">"
+      << (counts.failures == 0
+              ? "result: ok, all " + std::to_string(counts.compared) +
+                    " compared values within the limits"
+              : "result: FAIL, " + std::to_string(counts.failures) + " of " +
+                    std::to_string(counts.compared) + " compared values outside the limits")
+      << "</p>\n";
+  // The measured deviations, for the chart.
+  struct Mark {
+    std::string label;
+    double share;  // deviation / limit
+    bool ok;
+  };
+  std::vector<Mark> marks;
+  for (const HtmlSection& section : sections) {
+    std::ostringstream rowsText;
+    std::size_t shown = 0;
+    section.rows([&](const Row& row) {
+      if (options.failuresOnly && row.ok) return;
+      ++shown;
+      const std::vector<std::string> cells = TableCells(row);
+      rowsText << "<tr class=\"row " << (row.ok ? "ok" : "fail") << "\">";
+      for (std::size_t column = 0; column < cells.size(); ++column) {
+        rowsText << (column + 1 == cells.size() ? "<td class=\"verdict\">" : "<td>")
+                 << Html(cells[column]) << "</td>";
+      }
+      rowsText << "</tr>\n";
+      if (row.deviation && row.limit) {
+        const double share = *row.limit > 0   ? *row.deviation / *row.limit
+                              : *row.deviation == 0 ? 0
+                                                    : std::numeric_limits<double>::infinity();
+        marks.push_back({(section.title.empty() ? "" : section.title + " ") + ItemText(row) + " " +
+                             row.property,
+                         share, row.ok});
+      }
+    });
+    if (shown == 0) continue;
+    if (!section.title.empty()) out << "<h2>" << Html(section.title) << "</h2>\n";
+    out << "<table>\n<thead><tr><th>item</th><th>property</th><th>A</th><th>B</th>"
+           "<th>deviation</th><th>limit</th><th>verdict</th></tr></thead>\n<tbody>\n"
+        << rowsText.str() << "</tbody>\n</table>\n";
+  }
+  // Bars from 0 to twice the limit; a bar past the end is cut and says so in its title.
+  constexpr int kLabel = 320;
+  constexpr int kWidth = 400;
+  constexpr int kBar = 14;
+  const int height = static_cast<int>(marks.size()) * (kBar + 4) + 30;
+  out << "<h2>Deviations against their limits</h2>\n<svg class=\"chart\" "
+         "xmlns=\"http://www.w3.org/2000/svg\" width=\""
+      << kLabel + kWidth + 20 << "\" height=\"" << height << "\">\n";
+  out << "<line x1=\"" << kLabel + kWidth / 2 << "\" y1=\"0\" x2=\"" << kLabel + kWidth / 2
+      << "\" y2=\"" << height - 20 << "\" stroke=\"#a00\" stroke-dasharray=\"4 2\"/>\n";
+  out << "<text x=\"" << kLabel + kWidth / 2 + 4 << "\" y=\"" << height - 6
+      << "\">limit</text>\n";
+  int y = 4;
+  for (const Mark& mark : marks) {
+    const double shown = std::isfinite(mark.share) ? std::min(mark.share, 2.0) : 2.0;
+    const int width = std::max(1, static_cast<int>(shown * kWidth / 2));
+    out << "<g class=\"mark\"><title>" << Html(mark.label) << ": "
+        << (std::isfinite(mark.share) ? Short(mark.share * 100, false) + "% of the limit"
+                                      : std::string("no limit can hold it"))
+        << "</title><text x=\"0\" y=\"" << y + kBar - 3 << "\">" << Html(mark.label)
+        << "</text><rect x=\"" << kLabel << "\" y=\"" << y << "\" width=\"" << width
+        << "\" height=\"" << kBar << "\" fill=\"" << (mark.ok ? "#4a4" : "#c33")
+        << "\"/></g>\n";
+    y += kBar + 4;
+  }
+  out << "</svg>\n</body>\n</html>\n";
+}
+
 }  // namespace
 
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
@@ -839,6 +958,13 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
       if (!options.failuresOnly || counts.failures > 0) out << "\n";
       ResultLine(counts, out);
       break;
+  }
+  if (options.html) {
+    std::ostringstream limitsText;
+    LimitsLine(limits, &distance, validation, limitsText);
+    std::string line = limitsText.str();
+    line.pop_back();
+    HtmlPage(a.name, b.name, line, {{"", rows}}, options, counts, *options.html);
   }
   if (countsOut) *countsOut = {counts.compared, counts.failures};
   return counts.failures == 0;
@@ -954,6 +1080,23 @@ bool ComparePairs(const std::string& aName, const std::string& bName,
   } else if (options.format == Format::kTable) {
     out << "\n";
     ResultLine(total, out);
+  }
+  if (options.html) {
+    std::ostringstream limitsText;
+    LimitsLine(limits, nullptr, true, limitsText);
+    std::string line = limitsText.str();
+    line.pop_back();
+    std::vector<Limits> distances;
+    distances.reserve(pairs.size());
+    std::vector<HtmlSection> sections;
+    for (const ComparePair& pair : pairs) {
+      distances.push_back(DistanceLimit(pair.aValidation, pair.bValidation, limits));
+      const Limits& distance = distances.back();
+      sections.push_back({pair.title, [&pair, &limits, &distance](const Emit& emit) {
+                            PairRows(pair, limits, distance, emit);
+                          }});
+    }
+    HtmlPage(aName, bName, line, sections, options, total, *options.html);
   }
   if (countsOut) *countsOut = {total.compared, total.failures};
   return total.failures == 0;

@@ -37,6 +37,8 @@ struct ReportOptions {
   // Only the rows outside their limits (and the sections holding such rows); the summary still
   // counts every compared value.
   bool failuresOnly = false;
+  // Where to write the report as a self-contained HTML page as well, or null.
+  std::ostream* html = nullptr;
 };
 
 struct CompareCounts {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <streambuf>
@@ -599,6 +600,10 @@ int main(int argc, char** argv) {
   compare->add_flag("--json", asJson, "the same as --format json");
   compare->add_flag("--failures-only", failuresOnly,
                     "only the values outside their limits (the summary counts all)");
+  std::string htmlPath;
+  compare->add_option("--html", htmlPath,
+                      "also write the report as a self-contained HTML page with a chart of the "
+                      "deviations against their limits");
 
 #ifdef EXTDATA_WITH_STEP
   std::string folder;
@@ -649,13 +654,32 @@ int main(int argc, char** argv) {
       const ReportOptions options = Options(asJson ? "json" : format, failuresOnly);
       if (!manifest.empty()) {
         if (!file.empty()) throw UsageError{"--pairs takes no A or B"};
+        if (!htmlPath.empty()) throw UsageError{"--html takes one pair of files, not --pairs"};
         return RunBatch(ReadManifest(manifest), limits, options);
       }
       if (file.empty() || fileB.empty()) throw UsageError{"compare takes A and B, or --pairs"};
       std::error_code error;
-      if (std::filesystem::is_directory(file, error) && std::filesystem::is_directory(fileB, error))
+      if (std::filesystem::is_directory(file, error) && std::filesystem::is_directory(fileB, error)) {
+        if (!htmlPath.empty()) throw UsageError{"--html takes one pair of files, not folders"};
         return RunBatch(PairFolders(file, fileB), limits, options);
-      return RunCompare(file, fileB, limits, options);
+      }
+      if (htmlPath.empty()) return RunCompare(file, fileB, limits, options);
+      // Written under a temporary name and renamed once complete.
+      const std::string partial = htmlPath + ".partial";
+      std::ofstream page(partial, std::ios::binary | std::ios::trunc);
+      if (!page) throw UsageError{"--html " + htmlPath + ": cannot be written"};
+      ReportOptions withPage = options;
+      withPage.html = &page;
+      const int status = RunCompare(file, fileB, limits, withPage);
+      page.close();
+      if (status == kExitUsage || !page) {
+        std::filesystem::remove(partial, error);
+        if (status != kExitUsage) throw UsageError{"--html " + htmlPath + ": cannot be written"};
+        return status;
+      }
+      std::filesystem::rename(partial, htmlPath, error);
+      if (error) throw UsageError{"--html " + htmlPath + ": " + error.message()};
+      return status;
     }
     try {
       if (*show) return RunShow(file, type);
