@@ -1,8 +1,8 @@
 // extdata compare of two large validation records, in each output format: the tool runs as a
 // child process with its output into /dev/null, and each run reports the child's wall time and
 // its peak resident memory. The records are made once at start-up: N solid items in A, and the
-// same items in B with every volume 1% larger, so that a third of the values fail and every
-// row is printed.
+// same items in B with every volume 1% larger, so that one value in six fails and every row
+// is printed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
