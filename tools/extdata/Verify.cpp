@@ -20,6 +20,10 @@
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libTK\n";
 }
+// Without the table of suppressions used on stderr, which the tool keeps for its own messages.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 #endif
 
 namespace extdata {
