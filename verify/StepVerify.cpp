@@ -401,12 +401,15 @@ private:
   std::size_t m_index = 0;
 };
 
-RecomputedTarget Recompute(const Transfer& transfer, const Target& target) {
-  RecomputedTarget out;
-  out.entity = target.entity;
-  if (!target.validation) return out;
-  const Resolved resolved = transfer.Resolve(target.entity);
+std::string FailureText(const Standard_Failure& failure) {
+  const char* message = failure.GetMessageString();
+  return std::string("Open CASCADE failed on its shapes: ") +
+         (message != nullptr && *message != '\0' ? message : failure.DynamicType()->Name());
+}
+
+void Build(const Resolved& resolved, const Target& target, RecomputedTarget& out) {
   out.computed = std::make_unique<ValidationPropertiesExtensionData>();
+  out.notRecomputed.clear();
   std::size_t solids = 0;
   for (const ValidationProperties* item : *target.validation) {
     if (dynamic_cast<const SolidGeomValidationProperties*>(item) != nullptr) ++solids;
@@ -414,6 +417,21 @@ RecomputedTarget Recompute(const Transfer& transfer, const Target& target) {
   ItemBuilder builder(resolved, out, solids);
   for (std::size_t i = 0; i < target.validation->Size(); ++i) {
     builder.Add(i, target.validation->ValidationPropertiesAt(i));
+  }
+}
+
+RecomputedTarget Recompute(const Transfer& transfer, const Target& target) {
+  RecomputedTarget out;
+  out.entity = target.entity;
+  if (!target.validation) return out;
+  try {
+    Build(transfer.Resolve(target.entity), target, out);
+  } catch (const Standard_Failure& failure) {
+    // OCCT's exceptions are not std::exception: what it cannot compute is not recomputed, and
+    // the record is built again without shapes, so that it keeps the stored items' places.
+    Resolved failed;
+    failed.problem = FailureText(failure);
+    Build(failed, target, out);
   }
   return out;
 }
@@ -500,9 +518,15 @@ ReadResult ComputeFile(const std::string& path) {
     const Handle(StepBasic_ProductDefinition) definition = shape->Definition().ProductDefinition();
     if (definition.IsNull()) continue;
     const long label = model->IdentLabel(shape);
-    const Resolved resolved = transfer.Resolve(label);
-    if (!resolved.problem.empty()) continue;
-    std::unique_ptr<ValidationPropertiesExtensionData> record = ComputeProduct(resolved);
+    std::unique_ptr<ValidationPropertiesExtensionData> record;
+    try {
+      const Resolved resolved = transfer.Resolve(label);
+      if (!resolved.problem.empty()) continue;
+      record = ComputeProduct(resolved);
+    } catch (const Standard_Failure& failure) {
+      result.diagnostics.push_back({label, FailureText(failure)});
+      continue;
+    }
     if (record->Size() == 0) continue;
     Target target;
     target.entity = label;
