@@ -17,83 +17,87 @@ namespace STEP {
 namespace detail {
 namespace {
 
-enum class Kind { kVolume, kArea, kLength };
-
-void Add(const TopoDS_Shape& shape, Kind kind, GProp_GProps& props) {
-  switch (kind) {
-    case Kind::kVolume:
-      BRepGProp::VolumeProperties(shape, props);
-      break;
-    case Kind::kArea:
-      BRepGProp::SurfaceProperties(shape, props);
-      break;
-    case Kind::kLength:
-      BRepGProp::LinearProperties(shape, props);
-      break;
-  }
+Measured ToMeasured(const GProp_GProps& props) {
+  const gp_Pnt centre = props.CentreOfMass();
+  return Measured{props.Mass(), Position(centre.X(), centre.Y(), centre.Z())};
 }
 
-// Adds each sub-shape on its own: GProp_GProps::Add weights each centre by its mass.
+// Sums each sub-shape on its own: GProp_GProps::Add weights each centre by its mass.
+template <class Measure>
 std::optional<Measured> Sum(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, TopAbs_ShapeEnum avoid,
-                            Kind kind) {
+                            Measure measure) {
   GProp_GProps total;
   bool any = false;
   for (TopExp_Explorer it(shape, type, avoid); it.More(); it.Next()) {
-    GProp_GProps one;
-    Add(it.Current(), kind, one);
-    total.Add(one);
+    total.Add(measure(it.Current()));
     any = true;
   }
   if (!any) return std::nullopt;
-  const gp_Pnt centre = total.CentreOfMass();
-  return Measured{total.Mass(), Position(centre.X(), centre.Y(), centre.Z())};
+  return ToMeasured(total);
 }
 
-std::optional<Measured> Nth(const TopoDS_Shape& shape, std::size_t index, Kind kind) {
-  std::size_t at = 0;
-  for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), ++at) {
-    if (at != index) continue;
-    GProp_GProps props;
-    Add(it.Current(), kind, props);
-    const gp_Pnt centre = props.CentreOfMass();
-    return Measured{props.Mass(), Position(centre.X(), centre.Y(), centre.Z())};
-  }
-  return std::nullopt;
+GProp_GProps Area(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(shape, props);
+  return props;
+}
+
+GProp_GProps Length(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::LinearProperties(shape, props);
+  return props;
 }
 
 }  // namespace
 
-std::optional<Measured> SolidVolume(const TopoDS_Shape& shape) {
-  return Sum(shape, TopAbs_SOLID, TopAbs_SHAPE, Kind::kVolume);
+const GProp_GProps& Measurer::Of(const TopoDS_Shape& solid, bool volume) {
+  auto& cache = volume ? m_volumes : m_areas;
+  if (const GProp_GProps* known = cache.Seek(solid)) return *known;
+  GProp_GProps props;
+  if (volume) BRepGProp::VolumeProperties(solid, props);
+  else BRepGProp::SurfaceProperties(solid, props);
+  return *cache.Bound(solid, props);
 }
 
-std::optional<Measured> SolidArea(const TopoDS_Shape& shape) {
-  return Sum(shape, TopAbs_SOLID, TopAbs_SHAPE, Kind::kArea);
+std::optional<Measured> Measurer::SolidVolume(const TopoDS_Shape& shape) {
+  return Sum(shape, TopAbs_SOLID, TopAbs_SHAPE, [this](const TopoDS_Shape& solid) { return Of(solid, true); });
 }
 
-std::optional<Measured> OneSolidVolume(const TopoDS_Shape& shape, std::size_t index) {
-  return Nth(shape, index, Kind::kVolume);
+std::optional<Measured> Measurer::SolidArea(const TopoDS_Shape& shape) {
+  return Sum(shape, TopAbs_SOLID, TopAbs_SHAPE, [this](const TopoDS_Shape& solid) { return Of(solid, false); });
 }
 
-std::optional<Measured> OneSolidArea(const TopoDS_Shape& shape, std::size_t index) {
-  return Nth(shape, index, Kind::kArea);
+std::optional<Measured> Measurer::OneSolidVolume(const TopoDS_Shape& shape, std::size_t index) {
+  std::size_t at = 0;
+  for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), ++at) {
+    if (at == index) return ToMeasured(Of(it.Current(), true));
+  }
+  return std::nullopt;
 }
 
-std::size_t SolidCount(const TopoDS_Shape& shape) {
+std::optional<Measured> Measurer::OneSolidArea(const TopoDS_Shape& shape, std::size_t index) {
+  std::size_t at = 0;
+  for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), ++at) {
+    if (at == index) return ToMeasured(Of(it.Current(), false));
+  }
+  return std::nullopt;
+}
+
+std::size_t Measurer::SolidCount(const TopoDS_Shape& shape) {
   std::size_t count = 0;
   for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) ++count;
   return count;
 }
 
-std::optional<Measured> IndependentFaces(const TopoDS_Shape& shape) {
-  return Sum(shape, TopAbs_FACE, TopAbs_SOLID, Kind::kArea);
+std::optional<Measured> Measurer::IndependentFaces(const TopoDS_Shape& shape) {
+  return Sum(shape, TopAbs_FACE, TopAbs_SOLID, Area);
 }
 
-std::optional<Measured> IndependentEdges(const TopoDS_Shape& shape) {
-  return Sum(shape, TopAbs_EDGE, TopAbs_FACE, Kind::kLength);
+std::optional<Measured> Measurer::IndependentEdges(const TopoDS_Shape& shape) {
+  return Sum(shape, TopAbs_EDGE, TopAbs_FACE, Length);
 }
 
-std::optional<std::pair<std::size_t, Position>> IndependentVertices(const TopoDS_Shape& shape) {
+std::optional<std::pair<std::size_t, Position>> Measurer::IndependentVertices(const TopoDS_Shape& shape) {
   std::size_t count = 0;
   double x = 0, y = 0, z = 0;
   for (TopExp_Explorer it(shape, TopAbs_VERTEX, TopAbs_EDGE); it.More(); it.Next()) {
@@ -108,11 +112,17 @@ std::optional<std::pair<std::size_t, Position>> IndependentVertices(const TopoDS
   return std::make_pair(count, Position(x / n, y / n, z / n));
 }
 
-std::optional<BoundingBox> ExactBox(const TopoDS_Shape& shape) {
+std::optional<BoundingBox> Measurer::ExactBox(const TopoDS_Shape& shape) {
   Bnd_Box box;
   bool solids = false;
   for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
-    BRepBndLib::AddOptimal(it.Current(), box, false, false);
+    const Bnd_Box* known = m_boxes.Seek(it.Current());
+    if (known == nullptr) {
+      Bnd_Box one;
+      BRepBndLib::AddOptimal(it.Current(), one, false, false);
+      known = m_boxes.Bound(it.Current(), one);
+    }
+    box.Add(*known);
     solids = true;
   }
   if (!solids) BRepBndLib::AddOptimal(shape, box, false, false);

@@ -245,8 +245,8 @@ std::mutex& TransferMutex() {
 // Computes one stored item's counterpart from the target's shapes.
 class ItemBuilder {
 public:
-  ItemBuilder(const Resolved& target, RecomputedTarget& out, std::size_t solidItems)
-      : m_target(target), m_out(out), m_solidItems(solidItems) {}
+  ItemBuilder(const Resolved& target, RecomputedTarget& out, std::size_t solidItems, Measurer& measure)
+      : m_target(target), m_out(out), m_solidItems(solidItems), m_measure(measure) {}
 
   void Add(std::size_t index, const ValidationProperties* stored) {
     m_index = index;
@@ -298,12 +298,12 @@ private:
     item->SetIndependentGeometry(stored.IndependentGeometry());
     // Several solid items of one target stand for its solids one by one when the numbers agree.
     const std::size_t rank = m_solidRank++;
-    const bool one = m_solidItems > 1 && !m_target.shape.IsNull() && SolidCount(m_target.shape) == m_solidItems;
+    const bool one = m_solidItems > 1 && !m_target.shape.IsNull() && m_measure.SolidCount(m_target.shape) == m_solidItems;
     std::optional<Measured> volume;
     std::optional<Measured> area;
     if (m_target.problem.empty()) {
-      volume = one ? OneSolidVolume(m_target.shape, rank) : SolidVolume(m_target.shape);
-      area = one ? OneSolidArea(m_target.shape, rank) : SolidArea(m_target.shape);
+      volume = one ? m_measure.OneSolidVolume(m_target.shape, rank) : m_measure.SolidVolume(m_target.shape);
+      area = one ? m_measure.OneSolidArea(m_target.shape, rank) : m_measure.SolidArea(m_target.shape);
     }
     const char* none = "the target's shapes hold no solid";
     double number = 0;
@@ -320,7 +320,7 @@ private:
     item->SetLengthUnit(kUnitMillimeter);
     item->SetIndependentGeometry(stored.IndependentGeometry());
     std::optional<Measured> faces;
-    if (m_target.problem.empty()) faces = IndependentFaces(m_target.shape);
+    if (m_target.problem.empty()) faces = m_measure.IndependentFaces(m_target.shape);
     const char* none = "the target's shapes hold no face outside a solid";
     double number = 0;
     Position point;
@@ -334,7 +334,7 @@ private:
     item->SetLengthUnit(kUnitMillimeter);
     item->SetIndependentGeometry(stored.IndependentGeometry());
     std::optional<Measured> edges;
-    if (m_target.problem.empty()) edges = IndependentEdges(m_target.shape);
+    if (m_target.problem.empty()) edges = m_measure.IndependentEdges(m_target.shape);
     const char* none = "the target's shapes hold no edge outside a face";
     double number = 0;
     Position point;
@@ -347,7 +347,7 @@ private:
     auto item = std::make_unique<PointGeomValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     std::optional<std::pair<std::size_t, Position>> vertices;
-    if (m_target.problem.empty()) vertices = IndependentVertices(m_target.shape);
+    if (m_target.problem.empty()) vertices = m_measure.IndependentVertices(m_target.shape);
     // No vertex outside an edge is a count of 0, not a missing value.
     if (m_target.problem.empty()) {
       item->SetNumberOfPoints(vertices ? vertices->first : 0);
@@ -365,7 +365,7 @@ private:
     auto item = std::make_unique<BoundingBoxValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     std::optional<BoundingBox> box;
-    if (m_target.problem.empty()) box = ExactBox(m_target.shape);
+    if (m_target.problem.empty()) box = m_measure.ExactBox(m_target.shape);
     if (Have(box, "boundingBox", "the target's shapes have no extent")) item->SetBoundingBox(*box);
     return item;
   }
@@ -386,7 +386,7 @@ private:
     Position point;
     if (Set(stored.NotionalSolidsCentroid(point))) {
       std::optional<Measured> volume;
-      if (m_target.problem.empty()) volume = SolidVolume(m_target.shape);
+      if (m_target.problem.empty()) volume = m_measure.SolidVolume(m_target.shape);
       if (Have(volume, "notionalSolidsCentroid", "the target's shapes hold no solid")) {
         item->SetNotionalSolidsCentroid(volume->centre);
       }
@@ -397,6 +397,7 @@ private:
   const Resolved& m_target;
   RecomputedTarget& m_out;
   std::size_t m_solidItems;
+  Measurer& m_measure;
   std::size_t m_solidRank = 0;
   std::size_t m_index = 0;
 };
@@ -407,37 +408,37 @@ std::string FailureText(const Standard_Failure& failure) {
          (message != nullptr && *message != '\0' ? message : failure.DynamicType()->Name());
 }
 
-void Build(const Resolved& resolved, const Target& target, RecomputedTarget& out) {
+void Build(const Resolved& resolved, const Target& target, RecomputedTarget& out, Measurer& measure) {
   out.computed = std::make_unique<ValidationPropertiesExtensionData>();
   out.notRecomputed.clear();
   std::size_t solids = 0;
   for (const ValidationProperties* item : *target.validation) {
     if (dynamic_cast<const SolidGeomValidationProperties*>(item) != nullptr) ++solids;
   }
-  ItemBuilder builder(resolved, out, solids);
+  ItemBuilder builder(resolved, out, solids, measure);
   for (std::size_t i = 0; i < target.validation->Size(); ++i) {
     builder.Add(i, target.validation->ValidationPropertiesAt(i));
   }
 }
 
-RecomputedTarget Recompute(const Transfer& transfer, const Target& target) {
+RecomputedTarget Recompute(const Transfer& transfer, const Target& target, Measurer& measure) {
   RecomputedTarget out;
   out.entity = target.entity;
   if (!target.validation) return out;
   try {
-    Build(transfer.Resolve(target.entity), target, out);
+    Build(transfer.Resolve(target.entity), target, out, measure);
   } catch (const Standard_Failure& failure) {
     // OCCT's exceptions are not std::exception: what it cannot compute is not recomputed, and
     // the record is built again without shapes, so that it keeps the stored items' places.
     Resolved failed;
     failed.problem = FailureText(failure);
-    Build(failed, target, out);
+    Build(failed, target, out, measure);
   }
   return out;
 }
 
 // Every item computable from a product's shape.
-std::unique_ptr<ValidationPropertiesExtensionData> ComputeProduct(const Resolved& product) {
+std::unique_ptr<ValidationPropertiesExtensionData> ComputeProduct(const Resolved& product, Measurer& measure) {
   auto record = std::make_unique<ValidationPropertiesExtensionData>();
   if (!product.problem.empty()) return record;
   const TopoDS_Shape& shape = product.shape;
@@ -445,20 +446,20 @@ std::unique_ptr<ValidationPropertiesExtensionData> ComputeProduct(const Resolved
     auto item = std::make_unique<AssemblyValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetNumberOfChildren(Transfer::Children(product.product));
-    if (const auto volume = SolidVolume(shape)) item->SetNotionalSolidsCentroid(volume->centre);
+    if (const auto volume = measure.SolidVolume(shape)) item->SetNotionalSolidsCentroid(volume->centre);
     record->AddValidationProperties(std::move(item));
     return record;
   }
-  const auto volume = SolidVolume(shape);
+  const auto volume = measure.SolidVolume(shape);
   if (volume) {
     auto item = std::make_unique<SolidGeomValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetVolume(volume->mass);
     item->SetCentroid(volume->centre);
-    if (const auto area = SolidArea(shape)) item->SetSurfaceArea(area->mass);
+    if (const auto area = measure.SolidArea(shape)) item->SetSurfaceArea(area->mass);
     record->AddValidationProperties(std::move(item));
   }
-  if (const auto faces = IndependentFaces(shape)) {
+  if (const auto faces = measure.IndependentFaces(shape)) {
     auto item = std::make_unique<SurfaceGeomValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetIndependentGeometry(true);
@@ -466,7 +467,7 @@ std::unique_ptr<ValidationPropertiesExtensionData> ComputeProduct(const Resolved
     item->SetCentroid(faces->centre);
     record->AddValidationProperties(std::move(item));
   }
-  if (const auto edges = IndependentEdges(shape)) {
+  if (const auto edges = measure.IndependentEdges(shape)) {
     auto item = std::make_unique<CurveGeomValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetIndependentGeometry(true);
@@ -474,14 +475,14 @@ std::unique_ptr<ValidationPropertiesExtensionData> ComputeProduct(const Resolved
     item->SetCentroid(edges->centre);
     record->AddValidationProperties(std::move(item));
   }
-  if (const auto vertices = IndependentVertices(shape)) {
+  if (const auto vertices = measure.IndependentVertices(shape)) {
     auto item = std::make_unique<PointGeomValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetNumberOfPoints(vertices->first);
     item->SetCentroid(vertices->second);
     record->AddValidationProperties(std::move(item));
   }
-  if (const auto box = ExactBox(shape)) {
+  if (const auto box = measure.ExactBox(shape)) {
     auto item = std::make_unique<BoundingBoxValidationProperties>();
     item->SetLengthUnit(kUnitMillimeter);
     item->SetBoundingBox(*box);
@@ -499,7 +500,8 @@ VerifyResult RecomputeFile(const std::string& path) {
   const std::lock_guard<std::mutex> lock(TransferMutex());
   const Transfer transfer(path);
   result.diagnostics = transfer.Diagnostics();
-  for (const Target& target : result.stored.targets) result.computed.push_back(Recompute(transfer, target));
+  Measurer measure;
+  for (const Target& target : result.stored.targets) result.computed.push_back(Recompute(transfer, target, measure));
   return result;
 }
 
@@ -511,6 +513,7 @@ ReadResult ComputeFile(const std::string& path) {
   result.diagnostics = transfer.Diagnostics();
   const Handle(StepData_StepModel)& model = transfer.Model();
   std::map<long, Target> targets;
+  Measurer measure;
   const Standard_Integer count = model->NbEntities();
   for (Standard_Integer i = 1; i <= count; ++i) {
     const auto shape = Handle(StepRepr_ProductDefinitionShape)::DownCast(model->Value(i));
@@ -522,7 +525,7 @@ ReadResult ComputeFile(const std::string& path) {
     try {
       const Resolved resolved = transfer.Resolve(label);
       if (!resolved.problem.empty()) continue;
-      record = ComputeProduct(resolved);
+      record = ComputeProduct(resolved, measure);
     } catch (const Standard_Failure& failure) {
       result.diagnostics.push_back({label, FailureText(failure)});
       continue;
