@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "STEPExtensionData/STEP/StepVerify.hpp"
@@ -378,6 +379,35 @@ TEST(VerifyCorpus, AssemblyChildrenAndInstanceCentroids) {
     ASSERT_TRUE(computed.has_value()) << entity;
     EXPECT_LE(Distance(*computed, centroid), 1e-3) << entity;
   }
+}
+
+TEST(VerifyCorpus, VolumesOfPartsAndAssemblies) {
+  // as1's nut (#309, VOLUME_MEASURE(664.476451301)) and bug28345's assembly (#351,
+  // VOLUME_MEASURE(3.896626271357E2)), the sum of its placed parts.
+  const std::tuple<const char*, long, double, double> cases[] = {
+      {"as1-tu-203.stp", 309, 664.476451301, 2e-4},
+      {"bug28345_30338.stp", 351, 3.896626271357E2, 1e-8},
+  };
+  for (const auto& [file, entity, stored, tolerance] : cases) {
+    const std::string path = kCorpus + "/" + file;
+    if (!std::ifstream(path)) GTEST_SKIP() << "no shared corpus at " << kCorpus;
+    const Pair pair = ItemOf(Verified(path), entity, 0);
+    EXPECT_EQ(Measure(pair.stored, "volume"), stored) << file;
+    EXPECT_LE(std::fabs(Measure(pair.computed, "volume").value_or(0) - stored) / stored, tolerance) << file;
+  }
+}
+
+TEST(VerifyCorpus, ComputeGivesAssemblyItemsForAssemblies) {
+  const std::string path = kCorpus + "/as1-tu-203.stp";
+  if (!std::ifstream(path)) GTEST_SKIP() << "no shared corpus at " << kCorpus;
+  // The product definition shapes of as1 (#2137, 4 children) and rod-assembly (#506, 3).
+  std::map<long, int> children;
+  for (const STEP::Target& target : STEP::ComputeFile(path).targets) {
+    const auto* item = dynamic_cast<const AssemblyValidationProperties*>(target.validation->ValidationPropertiesAt(0));
+    if (item != nullptr) children[target.entity] = item->NumberOfChildren();
+  }
+  EXPECT_EQ(children[2137], 4);
+  EXPECT_EQ(children[506], 3);
 }
 
 TEST(VerifyErrors, FilesThatCannotBeReadAreOneLineErrors) {
