@@ -8,10 +8,10 @@
 // component, a shape aspect to the representation items that identify or represent it. Lengths
 // of computed items are in millimetres (kUnitMillimeter), whatever the file's unit is.
 //
-// Both may be called from several threads; the transfers run one at a time, as OCCT's
-// translator keeps its settings in static tables. Like the reader, nothing here prints. Both functions throw ReadError for a file that cannot be
-// read (including one whose geometry the translator refuses) and std::bad_alloc when memory
-// runs out.
+// Like the reader, nothing here prints. Both functions throw ReadError for a file that cannot
+// be read (including one whose geometry the translator refuses) and std::bad_alloc when memory
+// runs out. They may be called from several threads; the transfers run one at a time, as OCCT's
+// translator keeps its settings in static tables.
 
 #include <cstddef>
 #include <memory>
