@@ -1,5 +1,6 @@
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "frame/Archive.hpp"
@@ -80,7 +81,19 @@ UTF8String ValidationPropertiesExtensionData::GetExtensionDataTypeId() const {
 }
 
 void ValidationPropertiesExtensionData::Load(const UTF8String& data) {
+  // A text this library writes reads quickly; any other goes to the archive-based reader.
+  const char* const text = data.Value();
+  ValidationPropertiesExtensionData read;
+  if (detail::ReadValidationText(text, std::strlen(text), read)) {
+    Items::MoveAssign(m_list, read.m_list);
+    return;
+  }
   detail::LoadRecord(*this, data);
+}
+
+void detail::LoadValidationWithArchive(ValidationPropertiesExtensionData& record,
+                                       const UTF8String& data) {
+  detail::LoadRecord(record, data);
 }
 
 void ValidationPropertiesExtensionData::Save(UTF8String& data) const {

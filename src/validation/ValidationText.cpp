@@ -1,9 +1,14 @@
 #include "validation/ValidationText.hpp"
 
+#include <boost/archive/archive_exception.hpp>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
+#include "frame/TextReader.hpp"
 #include "frame/TextWriter.hpp"
 
 namespace VKR {
@@ -172,6 +177,170 @@ private:
   TextWriter m_text;
 };
 
+class Reader {
+public:
+  Reader(const char* text, std::size_t size) : m_text(text, size, Traits()) {}
+
+  bool Record(ValidationPropertiesExtensionData& record) {
+    std::size_t cls = 0;
+    bool isNull = false;
+    std::uint64_t count = 0;
+    std::uint64_t itemVersion = 0;
+    if (!m_text.Header() || !m_text.Object(kRecord) || !m_text.Pointer(kList, {kList}, cls, isNull) ||
+        isNull || !m_text.Object(kListBase) || !m_text.Count(count) ||
+        !m_text.Unsigned(itemVersion) || itemVersion != 0) {
+      return false;
+    }
+    static const std::vector<std::size_t> kItems = {kCurve, kSurface, kSolid,
+                                                    kPoint, kBoxItem, kAssembly};
+    for (std::uint64_t i = 0; i < count; ++i) {
+      if (!m_text.Pointer(kItem, kItems, cls, isNull)) return false;
+      if (isNull) {
+        record.AddValidationProperties(std::unique_ptr<ValidationProperties>());
+        continue;
+      }
+      std::unique_ptr<ValidationProperties> item;
+      bool read = false;
+      switch (cls) {
+        case kCurve: {
+          auto made = std::make_unique<CurveGeomValidationProperties>();
+          read = Curve(*made);
+          item = std::move(made);
+          break;
+        }
+        case kSurface: {
+          auto made = std::make_unique<SurfaceGeomValidationProperties>();
+          read = SurfaceValues(*made);
+          item = std::move(made);
+          break;
+        }
+        case kSolid: {
+          auto made = std::make_unique<SolidGeomValidationProperties>();
+          read = Solid(*made);
+          item = std::move(made);
+          break;
+        }
+        case kPoint: {
+          auto made = std::make_unique<PointGeomValidationProperties>();
+          read = Point(*made);
+          item = std::move(made);
+          break;
+        }
+        case kBoxItem: {
+          auto made = std::make_unique<BoundingBoxValidationProperties>();
+          read = BoxItem(*made);
+          item = std::move(made);
+          break;
+        }
+        default: {
+          auto made = std::make_unique<AssemblyValidationProperties>();
+          read = Assembly(*made);
+          item = std::move(made);
+          break;
+        }
+      }
+      if (!read) return false;
+      record.AddValidationProperties(std::move(item));
+    }
+    return true;
+  }
+
+private:
+  bool PositionValue(VKR::Position& point) {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    if (!m_text.Object(kPosition) || !m_text.Double(x) || !m_text.Double(y) || !m_text.Double(z))
+      return false;
+    point.Set(x, y, z);
+    return true;
+  }
+  // An optional value: its flag, then the value when it is specified.
+  template <class Set>
+  bool OptionalPoint(Set set) {
+    bool specified = false;
+    if (!m_text.Bool(specified)) return false;
+    if (!specified) return true;
+    VKR::Position point;
+    if (!PositionValue(point)) return false;
+    set(point);
+    return true;
+  }
+  template <class Set>
+  bool OptionalDouble(Set set) {
+    bool specified = false;
+    if (!m_text.Bool(specified)) return false;
+    if (!specified) return true;
+    double value = 0;
+    if (!m_text.Double(value)) return false;
+    set(value);
+    return true;
+  }
+
+  // Each class's part, once read, passes the host's assertion point, as the archive's loaders do.
+  static bool Asserted() {
+    static_cast<void>(AssertOption::IsAssertEnabled());
+    return true;
+  }
+
+  bool Geom(GeomValidationProperties& item) {
+    std::int64_t unit = 0;
+    if (!m_text.Object(kGeom) || !m_text.Object(kItem) || !m_text.Int(unit) ||
+        unit < INT32_MIN || unit > INT32_MAX)
+      return false;
+    Asserted();
+    item.SetLengthUnit(static_cast<UnitTypeEnum>(static_cast<std::int32_t>(unit)));
+    return true;
+  }
+  bool Bounded(BoundedGeomValidationProperties& item) {
+    bool independent = false;
+    if (!m_text.Object(kBounded) || !Geom(item) || !Asserted() ||
+        !OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); }) ||
+        !m_text.Bool(independent))
+      return false;
+    item.SetIndependentGeometry(independent);
+    return true;
+  }
+  bool Curve(CurveGeomValidationProperties& item) {
+    return Bounded(item) && Asserted() &&
+           OptionalDouble([&item](double value) { item.SetLength(value); });
+  }
+  bool SurfaceValues(SurfaceGeomValidationProperties& item) {
+    return Bounded(item) && Asserted() &&
+           OptionalDouble([&item](double value) { item.SetSurfaceArea(value); });
+  }
+  bool Solid(SolidGeomValidationProperties& item) {
+    return m_text.Object(kSurface) && SurfaceValues(item) && Asserted() &&
+           OptionalDouble([&item](double value) { item.SetVolume(value); }) &&
+           OptionalDouble([&item](double value) { item.SetWettedArea(value); });
+  }
+  bool Point(PointGeomValidationProperties& item) {
+    std::uint64_t count = 0;
+    if (!Geom(item) || !Asserted() || !m_text.Unsigned(count)) return false;
+    item.SetNumberOfPoints(count);
+    return OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); });
+  }
+  bool BoxItem(BoundingBoxValidationProperties& item) {
+    VKR::Position min;
+    VKR::Position max;
+    if (!Geom(item) || !m_text.Object(kBox) || !PositionValue(min) || !PositionValue(max))
+      return false;
+    item.SetBoundingBox(BoundingBox(min, max));
+    return true;
+  }
+  bool Assembly(AssemblyValidationProperties& item) {
+    std::int64_t children = 0;
+    if (!Geom(item) || !Asserted() || !m_text.Int(children) || children < INT32_MIN ||
+        children > INT32_MAX)
+      return false;
+    item.SetNumberOfChildren(static_cast<int>(children));
+    return OptionalPoint(
+        [&item](const VKR::Position& point) { item.SetNotionalSolidsCentroid(point); });
+  }
+
+  TextReader m_text;
+};
+
 }  // namespace
 
 bool WriteValidationText(const ValidationPropertiesExtensionData& record, std::string& out) {
@@ -182,6 +351,29 @@ bool WriteValidationText(const ValidationPropertiesExtensionData& record, std::s
     return false;
   }
   return true;
+}
+
+}  // namespace detail
+}  // namespace STEPExtensionData
+}  // namespace VKR
+
+namespace VKR {
+namespace STEPExtensionData {
+namespace detail {
+
+bool ReadValidationText(const char* text, std::size_t size,
+                        ValidationPropertiesExtensionData& record) {
+  Reader reader(text, size);
+  if (!reader.Record(record)) return false;
+  // Taken only when the record writes back to exactly this text: then the archive-based reader,
+  // for which the writer's bytes are Boost's own, reads the same values from it.
+  std::string again;
+  try {
+    if (!WriteValidationText(record, again)) return false;
+  } catch (const boost::archive::archive_exception&) {
+    return false;  // a value no text can hold, such as an infinity spelled out
+  }
+  return again.size() == size && std::memcmp(again.data(), text, size) == 0;
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 #pragma once
 // The data string of a validation record, written without Boost's archive classes.
 
+#include <cstddef>
 #include <string>
 
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
@@ -14,9 +15,17 @@ namespace detail {
 // program itself), which the Boost-based writer then handles.
 bool WriteValidationText(const ValidationPropertiesExtensionData& record, std::string& out);
 
+// Reads a text into record, a new empty record, when the text is exactly what the writer above
+// writes for the record read; returns false otherwise, record then holding whatever was read, to
+// be discarded. The caller reads any text refused here with the archive-based reader.
+bool ReadValidationText(const char* text, std::size_t size,
+                        ValidationPropertiesExtensionData& record);
+
 // The record's text as Boost's archive classes write it: the reference the writer above is
 // tested against.
 void SaveValidationWithArchive(const ValidationPropertiesExtensionData& record, UTF8String& data);
+// Loads with the archive-based reader alone: the reference of the reader above.
+void LoadValidationWithArchive(ValidationPropertiesExtensionData& record, const UTF8String& data);
 
 }  // namespace detail
 }  // namespace STEPExtensionData

@@ -1,7 +1,8 @@
-// The library writes its data strings with a writer of its own. The archive-based writer it
-// replaced is the reference: over generated records of every class and value kind, null
-// entries and class orders, and over every record the fixtures and fuzz corpora hold, both must
-// write the same bytes.
+// The library writes its data strings with a writer of its own, and reads the texts it writes with
+// a reader of its own. The archive-based writer and reader they stand in for are the reference:
+// over generated records of every class and value kind, null entries and class orders, over every
+// text of the fixtures and fuzz corpora, and over cut and mutated texts, both must write the same
+// bytes, and both must load the same records or refuse with the same error.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "STEPExtensionData/UDAExtensionData.hpp"
+#include "vkr_api/Types.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "uda/UdaText.hpp"
 #include "validation/ValidationText.hpp"
@@ -240,6 +242,92 @@ TEST(TextWriter, EveryLoadableStoredTextIsWrittenAlike) {
     }
   }
   EXPECT_GT(compared, 100u);  // the corpora hold hundreds of loadable texts
+}
+
+// The outcome of a load: "ok" and the record's text, or the error's code and message. The record
+// is saved whatever happened, since a refused load leaves what it read.
+template <class Record, class LoadFn>
+std::string Outcome(const std::string& text, LoadFn load) {
+  Record record;
+  std::string outcome;
+  try {
+    load(record, UTF8String(text.c_str()));
+    outcome = "ok";
+  } catch (const boost::archive::archive_exception& error) {
+    outcome = std::to_string(error.code) + " " + error.what();
+  }
+  return outcome + " | " + Written(record);
+}
+
+void ExpectReadAlike(const std::string& text) {
+  const auto viaInit = [](auto& record, const UTF8String& data) {
+    record.Init(ExtensionDataContent(record.GetExtensionDataTypeId(), data, kUnitMillimeter,
+                                     ExtensionDataContent::kObjectPathDefault),
+                false);
+  };
+  EXPECT_EQ(Outcome<ValidationPropertiesExtensionData>(text, viaInit),
+            Outcome<ValidationPropertiesExtensionData>(text, detail::LoadValidationWithArchive))
+      << text;
+  EXPECT_EQ(Outcome<UDAExtensionData>(text, viaInit),
+            Outcome<UDAExtensionData>(text, detail::LoadUdaWithArchive))
+      << text;
+}
+
+TEST(TextReader, GeneratedRecordsLoadAsWithTheArchiveReader) {
+  std::mt19937_64 random(77);
+  for (int round = 0; round < 500; ++round) {
+    ValidationPropertiesExtensionData validation;
+    const std::uint64_t items = random() % 8;
+    for (std::uint64_t i = 0; i < items; ++i) validation.AddValidationProperties(AnyItem(random));
+    ExpectReadAlike(Written(validation));
+    UDAExtensionData uda;
+    const std::uint64_t groups = random() % 4;
+    for (std::uint64_t g = 0; g < groups; ++g) {
+      auto* group = new UDAPropertyGroup();
+      group->SetName(AnyText(random));
+      for (std::uint64_t a = random() % 5; a > 0; --a) group->AddItem(AnyAttribute(random));
+      uda.AddItem(random() % 5 == 0 ? nullptr : group);
+      if (uda.ItemAt(uda.ItemCount() - 1) == nullptr) delete group;
+    }
+    ExpectReadAlike(Written(uda));
+  }
+}
+
+// Every stored text, every cut of the fixtures, and every token of the fixtures replaced by
+// numbers at the edges of the reader's rules and by text: loaded alike, refused alike.
+TEST(TextReader, StoredCutAndMutatedTextsLoadAsWithTheArchiveReader) {
+  std::vector<std::string> fixtures;
+  for (const char* folder : {STEPEXT_FIXTURE_DIR, STEPEXT_CORPUS_DIR}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string text = ReadFile(entry.path());
+      if (text.find('\0') != std::string::npos) continue;
+      ExpectReadAlike(text);
+      if (std::string(folder) == STEPEXT_FIXTURE_DIR) fixtures.push_back(text);
+    }
+  }
+  const std::vector<std::string> replacements = {"-2", "-1", "0", "1", "+1", "01", "2147483648",
+                                                 "4294967296", "1e999", "1e-999", "inf", "nan",
+                                                 "x", "0x10", "1.5"};
+  for (const std::string& text : fixtures) {
+    for (std::size_t length = 0; length < text.size(); ++length) ExpectReadAlike(text.substr(0, length));
+    for (std::size_t start = 0; start < text.size();) {
+      if (text[start] == ' ' || text[start] == '\n') {
+        ++start;
+        continue;
+      }
+      std::size_t end = text.find_first_of(" \n", start);
+      if (end == std::string::npos) end = text.size();
+      for (const std::string& replacement : replacements) {
+        std::string mutated = text;
+        mutated.replace(start, end - start, replacement);
+        ExpectReadAlike(mutated);
+      }
+      start = end;
+    }
+    ExpectReadAlike(text + " and more");
+    ExpectReadAlike(text + "\n");
+  }
 }
 
 TEST(TextWriter, NonFiniteDoublesAreRefusedAsBefore) {
