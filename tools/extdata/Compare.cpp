@@ -536,6 +536,35 @@ const std::map<std::string, bool>& LimitableProperties() {
   return properties;
 }
 
+std::optional<std::string> AddPropertyLimit(const std::string& text, CompareLimits& limits,
+                                            const std::string& distanceUnit) {
+  const std::size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const auto known = LimitableProperties().find(name);
+  if (equals == std::string::npos || known == LimitableProperties().end()) {
+    std::string names;
+    for (const auto& entry : LimitableProperties()) names += (names.empty() ? "" : ", ") + entry.first;
+    return "--limit " + Quote(text) + ": expected NAME=VALUE with NAME one of " + names;
+  }
+  std::string value = text.substr(equals + 1);
+  const bool percent = !value.empty() && value.back() == '%';
+  if (percent) value.pop_back();
+  if (percent && !known->second)
+    return "--limit " + name + ": a distance, in " + distanceUnit + ", not a percentage";
+  double number = 0;
+  std::size_t used = 0;
+  try {
+    number = std::stod(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || !std::isfinite(number) || number < 0)
+    return "--limit " + name + ": expected a " + (known->second ? "percentage" : "distance") +
+           " of 0 or more";
+  limits.properties[name] = known->second ? number / 100 : number;
+  return std::nullopt;
+}
+
 namespace {
 
 struct Limits {

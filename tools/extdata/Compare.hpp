@@ -67,6 +67,12 @@ struct ComparePair {
 // The fields a per-property limit can name, and whether each is relative (else a distance).
 const std::map<std::string, bool>& LimitableProperties();
 
+// Adds a per-property limit NAME=VALUE to limits: a percentage for relative measures ("0.1%" or
+// "0.1"), a distance for points and box corners, in the unit distanceUnit names ("A's length
+// unit"). Returns what is wrong with it, or nothing.
+std::optional<std::string> AddPropertyLimit(const std::string& text, CompareLimits& limits,
+                                            const std::string& distanceUnit);
+
 // Prints the table (or, with asJson, the JSON report) and returns whether every compared
 // value is within the limits. Both records are of one kind.
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,

@@ -33,7 +33,8 @@ std::size_t DisplayWidth(const std::string& utf8) {
   return width;
 }
 
-void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
+void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out,
+                  const std::string& indent) {
   std::vector<std::size_t> widths;
   for (const auto& line : cells) {
     if (widths.size() < line.size()) widths.resize(line.size(), 0);
@@ -41,7 +42,7 @@ void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostre
       widths[column] = std::max(widths[column], DisplayWidth(line[column]));
   }
   for (const auto& line : cells) {
-    std::string text;
+    std::string text = indent;
     for (std::size_t column = 0; column < line.size(); ++column) {
       text += line[column];
       if (column + 1 < line.size())

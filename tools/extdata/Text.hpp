@@ -34,8 +34,10 @@ std::string OneLine(const std::string& message);
 
 // Characters, not bytes, so that columns line up after non-ASCII text.
 std::size_t DisplayWidth(const std::string& utf8);
-// Rows of cells as columns two spaces apart, each as wide as its widest cell.
-void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out);
+// Rows of cells as columns two spaces apart, each as wide as its widest cell, every line after
+// indent.
+void PrintColumns(const std::vector<std::vector<std::string>>& cells, std::ostream& out,
+                  const std::string& indent = "");
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 

@@ -163,49 +163,6 @@ std::string Short(double value, bool percent) {
   return buffer;
 }
 
-void PrintTable(const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
-  std::vector<std::size_t> widths(cells.front().size(), 0);
-  for (const auto& line : cells)
-    for (std::size_t column = 0; column < line.size(); ++column)
-      widths[column] = std::max(widths[column], line[column].size());
-  for (const auto& line : cells) {
-    std::string text = "  ";
-    for (std::size_t column = 0; column < line.size(); ++column) {
-      text += line[column];
-      if (column + 1 < line.size()) text += std::string(widths[column] - line[column].size() + 2, ' ');
-    }
-    out << text << "\n";
-  }
-}
-
-// A property limit NAME=VALUE as compare takes it: a percentage for relative measures, a
-// distance for points and boxes.
-std::optional<std::string> AddPropertyLimit(const std::string& text, CompareLimits& limits) {
-  const std::size_t equals = text.find('=');
-  const std::string name = text.substr(0, equals);
-  const auto known = LimitableProperties().find(name);
-  if (equals == std::string::npos || known == LimitableProperties().end()) {
-    std::string names;
-    for (const auto& entry : LimitableProperties()) names += (names.empty() ? "" : ", ") + entry.first;
-    return "--limit " + Quote(text) + ": expected NAME=VALUE with NAME one of " + names;
-  }
-  std::string value = text.substr(equals + 1);
-  const bool percent = !value.empty() && value.back() == '%';
-  if (percent) value.pop_back();
-  if (percent && !known->second) return "--limit " + name + ": a distance, in the stored length unit, not a percentage";
-  double number = 0;
-  std::size_t used = 0;
-  try {
-    number = std::stod(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (value.empty() || used != value.size() || !std::isfinite(number) || number < 0)
-    return "--limit " + name + ": expected a " + (known->second ? "percentage" : "distance") + " of 0 or more";
-  limits.properties[name] = known->second ? number / 100 : number;
-  return std::nullopt;
-}
-
 }  // namespace
 
 Json VerifyReport(const std::string& file, STEP::VerifyResult& result, const CompareLimits& limits, bool strict) {
@@ -313,7 +270,7 @@ void PrintVerifyTable(const Json& report, std::ostream& out) {
       cells.push_back({row["item"].is_null() ? "-" : Cell(row["item"]), property, Cell(row["a"]), Cell(row["b"]),
                        deviation, limit, verdict});
     }
-    PrintTable(cells, out);
+    PrintColumns(cells, out, "  ");
   }
   out << "\n";
   const std::size_t compared = report["compared"].get<std::size_t>();
@@ -378,7 +335,7 @@ int VerifyCommands::Run(std::ostream& out, std::ostream& err) const {
     limits.convertUnits = !m_noConvert;
     limits.byIndex = m_byIndex;
     for (const std::string& limit : m_limits) {
-      if (const auto problem = AddPropertyLimit(limit, limits)) return fail(*problem, true);
+      if (const auto problem = AddPropertyLimit(limit, limits, "the stored length unit")) return fail(*problem, true);
     }
   }
   try {

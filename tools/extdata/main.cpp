@@ -223,35 +223,6 @@ int RunCheck(const std::vector<std::string>& paths, const std::string& type,
   return failures == 0 ? kExitOk : kExitFailed;
 }
 
-// A per-property limit NAME=VALUE: a percentage for relative measures ("0.1%" or "0.1"), a
-// distance in A's unit for points and box corners.
-void AddPropertyLimit(const std::string& text, CompareLimits& limits) {
-  const std::size_t equals = text.find('=');
-  const std::string name = text.substr(0, equals);
-  const auto known = LimitableProperties().find(name);
-  if (equals == std::string::npos || known == LimitableProperties().end()) {
-    std::string names;
-    for (const auto& entry : LimitableProperties()) names += (names.empty() ? "" : ", ") + entry.first;
-    throw UsageError{"--limit " + Quote(text) + ": expected NAME=VALUE with NAME one of " + names};
-  }
-  std::string value = text.substr(equals + 1);
-  const bool percent = !value.empty() && value.back() == '%';
-  if (percent) value.pop_back();
-  if (percent && !known->second)
-    throw UsageError{"--limit " + name + ": a distance, in A's length unit, not a percentage"};
-  double number = 0;
-  std::size_t used = 0;
-  try {
-    number = std::stod(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (value.empty() || used != value.size() || !std::isfinite(number) || number < 0)
-    throw UsageError{"--limit " + name + ": expected a " +
-                     (known->second ? "percentage" : "distance") + " of 0 or more"};
-  limits.properties[name] = known->second ? number / 100 : number;
-}
-
 CompareLimits LimitsOf(double relativePercent, std::optional<double> distance,
                        const std::vector<std::string>& propertyLimits, bool noConvert,
                        bool byIndex) {
@@ -264,7 +235,10 @@ CompareLimits LimitsOf(double relativePercent, std::optional<double> distance,
   limits.distance = distance;
   limits.convertUnits = !noConvert;
   limits.byIndex = byIndex;
-  for (const std::string& limit : propertyLimits) AddPropertyLimit(limit, limits);
+  for (const std::string& limit : propertyLimits) {
+    if (const auto problem = AddPropertyLimit(limit, limits, "A's length unit"))
+      throw UsageError{*problem};
+  }
   return limits;
 }
 
