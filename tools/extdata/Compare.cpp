@@ -838,20 +838,44 @@ std::string Html(const std::string& text) {
   return escaped;
 }
 
-// One section of the page: a title (empty for a single pair of records) and its rows.
-struct HtmlSection {
-  std::string title;
-  RowSource rows;
-};
-
-// A self-contained page (no script, no fetch): the table with failing rows coloured, then a
-// chart with one mark per measured deviation, drawn as a share of its limit.
+// The page of a comparison's rows.
 void HtmlPage(const std::string& aName, const std::string& bName, const std::string& limitsText,
-              const std::vector<HtmlSection>& sections, const ReportOptions& options,
-              const Counts& counts, std::ostream& out) {
-  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<title>extdata compare: "
-      << Html(aName) << " / " << Html(bName)
+              const std::vector<std::pair<std::string, RowSource>>& sections,
+              const ReportOptions& options, const Counts& counts, std::ostream& out) {
+  std::vector<HtmlSection> pageSections;
+  for (const auto& [title, rows] : sections) {
+    pageSections.push_back(
+        {title, [&options, &rows = rows, title = title](const std::function<void(const HtmlRow&)>& add) {
+           rows([&](const Row& row) {
+             if (options.failuresOnly && row.ok) return;
+             HtmlRow html{TableCells(row), row.ok, std::nullopt,
+                          (title.empty() ? "" : title + " ") + ItemText(row) + " " + row.property};
+             if (row.deviation && row.limit) {
+               html.share = *row.limit > 0       ? *row.deviation / *row.limit
+                            : *row.deviation == 0 ? 0
+                                                  : std::numeric_limits<double>::infinity();
+             }
+             add(html);
+           });
+         }});
+  }
+  const std::string summary =
+      counts.failures == 0
+          ? "result: ok, all " + std::to_string(counts.compared) + " compared values within the limits"
+          : "result: FAIL, " + std::to_string(counts.failures) + " of " +
+                std::to_string(counts.compared) + " compared values outside the limits";
+  WriteHtmlReport("compare", {"A: " + aName, "B: " + bName, limitsText},
+                  {"item", "property", "A", "B", "deviation", "limit", "verdict"}, summary,
+                  pageSections, out);
+}
+
+}  // namespace
+
+void WriteHtmlReport(const std::string& heading, const std::vector<std::string>& lines,
+                     const std::vector<std::string>& header, const std::string& summary,
+                     const std::vector<HtmlSection>& sections, std::ostream& out) {
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>extdata "
+      << Html(heading) << (lines.empty() ? "" : ": " + Html(lines.front()))
       << "</title>\n<style>\n"
          "body { font-family: sans-serif; margin: 1.5em; }\n"
          "table { border-collapse: collapse; font-size: 0.9em; }\n"
@@ -861,15 +885,10 @@ void HtmlPage(const std::string& aName, const std::string& bName, const std::str
          "tr.fail td.verdict { color: #a00; }\n"
          "h2 { font-size: 1em; margin-top: 1.5em; }\n"
          "svg text { font-size: 11px; font-family: sans-serif; }\n"
-         "</style>\n</head>\n<body>\n<h1>compare</h1>\n<p>A: "
-      << Html(aName) << "<br>B: " << Html(bName) << "<br>" << Html(limitsText) << "</p>\n";
-  out << "<p class=\"summary\">"
-      << (counts.failures == 0
-              ? "result: ok, all " + std::to_string(counts.compared) +
-                    " compared values within the limits"
-              : "result: FAIL, " + std::to_string(counts.failures) + " of " +
-                    std::to_string(counts.compared) + " compared values outside the limits")
-      << "</p>\n";
+         "</style>\n</head>\n<body>\n<h1>"
+      << Html(heading) << "</h1>\n<p>";
+  for (std::size_t i = 0; i < lines.size(); ++i) out << (i == 0 ? "" : "<br>") << Html(lines[i]);
+  out << "</p>\n<p class=\"summary\">" << Html(summary) << "</p>\n";
   // The measured deviations, for the chart.
   struct Mark {
     std::string label;
@@ -880,30 +899,21 @@ void HtmlPage(const std::string& aName, const std::string& bName, const std::str
   for (const HtmlSection& section : sections) {
     std::ostringstream rowsText;
     std::size_t shown = 0;
-    section.rows([&](const Row& row) {
-      if (options.failuresOnly && row.ok) return;
+    section.rows([&](const HtmlRow& row) {
       ++shown;
-      const std::vector<std::string> cells = TableCells(row);
       rowsText << "<tr class=\"row " << (row.ok ? "ok" : "fail") << "\">";
-      for (std::size_t column = 0; column < cells.size(); ++column) {
-        rowsText << (column + 1 == cells.size() ? "<td class=\"verdict\">" : "<td>")
-                 << Html(cells[column]) << "</td>";
+      for (std::size_t column = 0; column < row.cells.size(); ++column) {
+        rowsText << (column + 1 == row.cells.size() ? "<td class=\"verdict\">" : "<td>")
+                 << Html(row.cells[column]) << "</td>";
       }
       rowsText << "</tr>\n";
-      if (row.deviation && row.limit) {
-        const double share = *row.limit > 0   ? *row.deviation / *row.limit
-                              : *row.deviation == 0 ? 0
-                                                    : std::numeric_limits<double>::infinity();
-        marks.push_back({(section.title.empty() ? "" : section.title + " ") + ItemText(row) + " " +
-                             row.property,
-                         share, row.ok});
-      }
+      if (row.share) marks.push_back({row.label, *row.share, row.ok});
     });
     if (shown == 0) continue;
     if (!section.title.empty()) out << "<h2>" << Html(section.title) << "</h2>\n";
-    out << "<table>\n<thead><tr><th>item</th><th>property</th><th>A</th><th>B</th>"
-           "<th>deviation</th><th>limit</th><th>verdict</th></tr></thead>\n<tbody>\n"
-        << rowsText.str() << "</tbody>\n</table>\n";
+    out << "<table>\n<thead><tr>";
+    for (const std::string& name : header) out << "<th>" << Html(name) << "</th>";
+    out << "</tr></thead>\n<tbody>\n" << rowsText.str() << "</tbody>\n</table>\n";
   }
   // Bars from 0 to twice the limit; a bar past the end is cut and says so in its title.
   constexpr int kLabel = 320;
@@ -932,8 +942,6 @@ void HtmlPage(const std::string& aName, const std::string& bName, const std::str
   }
   out << "</svg>\n</body>\n</html>\n";
 }
-
-}  // namespace
 
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
                     const ReportOptions& options, std::ostream& out, CompareCounts* countsOut) {
@@ -993,7 +1001,7 @@ bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareL
     LimitsLine(limits, &distance, validation, limitsText);
     std::string line = limitsText.str();
     line.pop_back();
-    HtmlPage(a.name, b.name, line, {{"", rows}}, options, counts, *options.html);
+    HtmlPage(a.name, b.name, line, {{std::string(), rows}}, options, counts, *options.html);
   }
   if (countsOut) *countsOut = {counts.compared, counts.failures};
   return counts.failures == 0;
@@ -1117,13 +1125,13 @@ bool ComparePairs(const std::string& aName, const std::string& bName,
     line.pop_back();
     std::vector<Limits> distances;
     distances.reserve(pairs.size());
-    std::vector<HtmlSection> sections;
+    std::vector<std::pair<std::string, RowSource>> sections;
     for (const ComparePair& pair : pairs) {
       distances.push_back(DistanceLimit(pair.aValidation, pair.bValidation, limits));
       const Limits& distance = distances.back();
-      sections.push_back({pair.title, [&pair, &limits, &distance](const Emit& emit) {
-                            PairRows(pair, limits, distance, emit);
-                          }});
+      sections.emplace_back(pair.title, [&pair, &limits, &distance](const Emit& emit) {
+        PairRows(pair, limits, distance, emit);
+      });
     }
     HtmlPage(aName, bName, line, sections, options, total, *options.html);
   }

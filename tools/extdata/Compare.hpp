@@ -2,6 +2,7 @@
 // Comparing two records of one kind against deviation limits: validation records item by item,
 // UDA records group by group and attribute by attribute.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -63,6 +64,28 @@ struct ComparePair {
   const VKR::STEPExtensionData::UDAExtensionData* aUda = nullptr;
   const VKR::STEPExtensionData::UDAExtensionData* bUda = nullptr;
 };
+
+// A row of an HTML report: its cells as the table shows them, its verdict, and its deviation as
+// a share of its limit where it was measured (a mark of the chart, named by label).
+struct HtmlRow {
+  std::vector<std::string> cells;
+  bool ok = true;
+  std::optional<double> share;
+  std::string label;
+};
+
+// A table of the page, titled unless title is empty; rows hands each row to its argument.
+struct HtmlSection {
+  std::string title;
+  std::function<void(const std::function<void(const HtmlRow&)>&)> rows;
+};
+
+// A self-contained page (no script, nothing fetched): heading, the lines under it, the summary,
+// a table per section with failing rows coloured, and a chart of every measured deviation
+// against its limit.
+void WriteHtmlReport(const std::string& heading, const std::vector<std::string>& lines,
+                     const std::vector<std::string>& header, const std::string& summary,
+                     const std::vector<HtmlSection>& sections, std::ostream& out);
 
 // The fields a per-property limit can name, and whether each is relative (else a distance).
 const std::map<std::string, bool>& LimitableProperties();

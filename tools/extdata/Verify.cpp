@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "Input.hpp"
@@ -221,9 +226,72 @@ Json VerifyReport(const std::string& file, STEP::VerifyResult& result, const Com
   return report;
 }
 
-void PrintVerifyTable(const Json& report, std::ostream& out) {
-  out << "file: " << report["file"].get<std::string>() << "\n";
-  const Json& limits = report["limits"];
+namespace {
+
+// The deviation and limit of a row as the table shows them, and the deviation as a share of its
+// limit where it was measured.
+struct Measured {
+  std::string deviation = "-";
+  std::string limit = "exact";
+  std::optional<double> share;
+};
+
+Measured MeasuredOf(const Json& row, const Json& limits) {
+  Measured measured;
+  const std::string property = row["property"].get<std::string>();
+  if (row["measure"] == "relative") {
+    // From the values themselves, relative to the stored one, and the limit from the options.
+    const Json& own = limits["properties"];
+    const double limit =
+        own.contains(property) ? own[property].get<double>() : limits["relativePercent"].get<double>();
+    measured.limit = Short(limit, true);
+    if (row["a"].is_number() && row["b"].is_number()) {
+      const double a = row["a"].get<double>();
+      const double b = row["b"].get<double>();
+      const double percent = a == b   ? 0
+                             : a == 0 ? std::numeric_limits<double>::infinity()
+                                      : std::fabs(b - a) / std::fabs(a) * 100;
+      measured.deviation = std::isinf(percent) ? "inf" : Short(percent, true);
+      measured.share = limit > 0 ? percent / limit
+                       : percent == 0 ? 0
+                                      : std::numeric_limits<double>::infinity();
+    }
+  } else if (row["measure"] == "distance") {
+    if (row["deviation"].is_number()) measured.deviation = Short(row["deviation"].get<double>(), false);
+    if (row["limit"].is_number()) measured.limit = Short(row["limit"].get<double>(), false);
+    if (row["deviation"].is_number() && row["limit"].is_number()) {
+      const double deviation = row["deviation"].get<double>();
+      const double limit = row["limit"].get<double>();
+      measured.share = limit > 0 ? deviation / limit
+                       : deviation == 0 ? 0
+                                        : std::numeric_limits<double>::infinity();
+    }
+  }
+  return measured;
+}
+
+std::vector<std::string> CellsOf(const Json& row, const Json& limits) {
+  std::string verdict = row["ok"].get<bool>() ? "ok" : "FAIL";
+  if (!row["note"].is_null()) verdict += " (" + row["note"].get<std::string>() + ")";
+  const Measured measured = MeasuredOf(row, limits);
+  return {row["item"].is_null() ? "-" : Cell(row["item"]), row["property"].get<std::string>(),
+          Cell(row["a"]), Cell(row["b"]), measured.deviation, measured.limit, verdict};
+}
+
+bool NotRecomputed(const Json& row) {
+  return !row["note"].is_null() && row["note"].get<std::string>().rfind("not recomputed", 0) == 0;
+}
+
+std::string TargetTitle(const Json& target) {
+  std::string title = "#" + std::to_string(target["entity"].get<long>()) + " " +
+                      target["entityType"].get<std::string>();
+  if (!target["name"].is_null()) title += " name " + Quote(target["name"].get<std::string>());
+  if (!target["product"].is_null()) title += " product " + Quote(target["product"].get<std::string>());
+  return title;
+}
+
+std::string LimitsText(const Json& limits) {
+  std::ostringstream out;
   out << "limits: relative " << Short(limits["relativePercent"].get<double>(), true) << ", distance ";
   if (limits.contains("distance"))
     out << Short(limits["distance"].get<double>(), false);
@@ -236,51 +304,88 @@ void PrintVerifyTable(const Json& report, std::ostream& out) {
   if (!limits["convertUnits"].get<bool>()) out << ", units not converted";
   if (limits["pairing"] == "index") out << ", items paired by index";
   if (limits["strict"].get<bool>()) out << ", strict";
-  out << "\n";
-  std::size_t missing = 0;
-  for (const Json& target : report["targets"]) {
-    out << "\n#" << target["entity"].get<long>() << " " << target["entityType"].get<std::string>();
-    if (!target["name"].is_null()) out << " name " << Quote(target["name"].get<std::string>());
-    if (!target["product"].is_null()) out << " product " << Quote(target["product"].get<std::string>());
-    out << "\n";
-    std::vector<std::vector<std::string>> cells;
-    cells.push_back({"item", "property", "stored", "computed", "deviation", "limit", "verdict"});
-    for (const Json& row : target["rows"]) {
-      std::string verdict = row["ok"].get<bool>() ? "ok" : "FAIL";
-      if (!row["note"].is_null()) {
-        verdict += " (" + row["note"].get<std::string>() + ")";
-        if (row["note"].get<std::string>().rfind("not recomputed", 0) == 0) ++missing;
-      }
-      std::string deviation = "-";
-      std::string limit = "exact";
-      const std::string property = row["property"].get<std::string>();
-      if (row["measure"] == "relative") {
-        // From the values themselves, relative to the stored one, and the limit from the options.
-        if (row["a"].is_number() && row["b"].is_number()) {
-          const double a = row["a"].get<double>();
-          const double b = row["b"].get<double>();
-          deviation = a == b ? Short(0, true) : a == 0 ? "inf" : Short(std::fabs(b - a) / std::fabs(a) * 100, true);
-        }
-        const Json& own = limits["properties"];
-        limit = Short(own.contains(property) ? own[property].get<double>() : limits["relativePercent"].get<double>(), true);
-      } else if (row["measure"] == "distance") {
-        if (row["deviation"].is_number()) deviation = Short(row["deviation"].get<double>(), false);
-        if (row["limit"].is_number()) limit = Short(row["limit"].get<double>(), false);
-      }
-      cells.push_back({row["item"].is_null() ? "-" : Cell(row["item"]), property, Cell(row["a"]), Cell(row["b"]),
-                       deviation, limit, verdict});
-    }
-    PrintColumns(cells, out, "  ");
-  }
-  out << "\n";
+  return out.str();
+}
+
+std::string SummaryText(const Json& report) {
   const std::size_t compared = report["compared"].get<std::size_t>();
   const std::size_t failures = report["failures"].get<std::size_t>();
-  const std::string notRecomputed = missing == 0 ? "" : ", " + std::to_string(missing) + " not recomputed";
+  const std::size_t missing = report.value("notRecomputed", std::size_t{0});
+  const std::string notRecomputed =
+      missing == 0 ? "" : ", " + std::to_string(missing) + " not recomputed";
   if (failures == 0)
-    out << "result: ok, all " << compared << " compared values within the limits" << notRecomputed << "\n";
-  else
-    out << "result: FAIL, " << failures << " of " << compared << " compared values outside the limits"
-        << notRecomputed << "\n";
+    return "result: ok, all " + std::to_string(compared) + " compared values within the limits" +
+           notRecomputed;
+  return "result: FAIL, " + std::to_string(failures) + " of " + std::to_string(compared) +
+         " compared values outside the limits" + notRecomputed;
+}
+
+}  // namespace
+
+void PrintVerifyTable(const Json& report, std::ostream& out) {
+  out << "file: " << report["file"].get<std::string>() << "\n";
+  out << LimitsText(report["limits"]) << "\n";
+  for (const Json& target : report["targets"]) {
+    out << "\n" << TargetTitle(target) << "\n";
+    std::vector<std::vector<std::string>> cells;
+    cells.push_back({"item", "property", "stored", "computed", "deviation", "limit", "verdict"});
+    for (const Json& row : target["rows"]) cells.push_back(CellsOf(row, report["limits"]));
+    PrintColumns(cells, out, "  ");
+  }
+  out << "\n" << SummaryText(report) << "\n";
+}
+
+void PrintVerifyCsv(const Json& report, std::ostream& out) {
+  out << "entity,entityType,name,product,item,itemB,property,a,b,measure,deviation,limit,ok,note\n";
+  const auto text = [](const Json& value) {
+    return value.is_null() ? std::string() : value.is_string() ? value.get<std::string>() : Cell(value);
+  };
+  for (const Json& target : report["targets"]) {
+    const std::string prefix = std::to_string(target["entity"].get<long>()) + "," +
+                               CsvField(target["entityType"].get<std::string>()) + "," +
+                               CsvField(text(target["name"])) + "," +
+                               CsvField(text(target["product"])) + ",";
+    for (const Json& row : target["rows"]) {
+      out << prefix << text(row["item"]) << "," << text(row["itemB"]) << ","
+          << CsvField(row["property"].get<std::string>()) << "," << CsvField(Cell(row["a"])) << ","
+          << CsvField(Cell(row["b"])) << "," << row["measure"].get<std::string>() << ","
+          << (row["deviation"].is_number() ? FormatDouble(row["deviation"].get<double>()) : "")
+          << "," << (row["limit"].is_number() ? FormatDouble(row["limit"].get<double>()) : "")
+          << "," << (row["ok"].get<bool>() ? "true" : "false") << "," << CsvField(text(row["note"]))
+          << "\n";
+    }
+  }
+}
+
+void WriteVerifyHtml(const Json& report, std::ostream& out) {
+  std::vector<HtmlSection> sections;
+  for (const Json& target : report["targets"]) {
+    sections.push_back({TargetTitle(target), [&target, &report](const std::function<void(const HtmlRow&)>& add) {
+                          for (const Json& row : target["rows"]) {
+                            HtmlRow html{CellsOf(row, report["limits"]), row["ok"].get<bool>(),
+                                         MeasuredOf(row, report["limits"]).share,
+                                         TargetTitle(target) + " " + row["property"].get<std::string>()};
+                            add(html);
+                          }
+                        }});
+  }
+  WriteHtmlReport("verify", {"file: " + report["file"].get<std::string>(), LimitsText(report["limits"])},
+                  {"item", "property", "stored", "computed", "deviation", "limit", "verdict"},
+                  SummaryText(report), sections, out);
+}
+
+void KeepFailuresOnly(Json& report) {
+  Json kept = Json::array();
+  for (Json& target : report["targets"]) {
+    Json rows = Json::array();
+    for (Json& row : target["rows"]) {
+      if (!row["ok"].get<bool>()) rows.push_back(std::move(row));
+    }
+    if (rows.empty()) continue;
+    target["rows"] = std::move(rows);
+    kept.push_back(std::move(target));
+  }
+  report["targets"] = std::move(kept);
 }
 
 VerifyCommands::VerifyCommands(CLI::App& app) {
@@ -291,9 +396,15 @@ VerifyCommands::VerifyCommands(CLI::App& app) {
       "status 0: all within the limits, 1: some value is not, 2: usage error or a file that "
       "cannot be read.");
   m_verify->add_option("FILE", m_file, "a STEP file")->required();
-  m_verify->add_option("--format", m_format, "table or json")
-      ->check(CLI::IsMember({"table", "json"}))
+  m_verify->add_option("--format", m_format, "table, json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}))
       ->capture_default_str();
+  m_verify->add_flag("--json", m_json, "the same as --format json");
+  m_verify->add_flag("--failures-only", m_failuresOnly,
+                     "only the values outside their limits (the summary counts all)");
+  m_verify->add_option("--html", m_html,
+                       "also write the report as a self-contained HTML page with a chart of the "
+                       "deviations against their limits");
   m_verify
       ->add_option("--rel", m_relativePercent,
                    "largest relative deviation of lengths, areas and volumes, in percent")
@@ -345,10 +456,37 @@ int VerifyCommands::Run(std::ostream& out, std::ostream& err) const {
       return kExitOk;
     }
     STEP::VerifyResult result = STEP::RecomputeFile(m_file);
-    const Json report = VerifyReport(m_file, result, limits, m_strict);
-    if (m_format == "json") out << DumpJson(report) << "\n";
-    else PrintVerifyTable(report, out);
-    return report["failures"].get<std::size_t>() == 0 ? kExitOk : kExitFailed;
+    Json report = VerifyReport(m_file, result, limits, m_strict);
+    std::size_t notRecomputed = 0;
+    for (const Json& target : report["targets"])
+      for (const Json& row : target["rows"]) notRecomputed += NotRecomputed(row) ? 1 : 0;
+    const int status = report["failures"].get<std::size_t>() == 0 ? kExitOk : kExitFailed;
+    if (m_failuresOnly) KeepFailuresOnly(report);
+    const std::string format = m_json ? "json" : m_format;
+    if (format == "json") {
+      out << DumpJson(report) << "\n";
+    } else if (format == "csv") {
+      PrintVerifyCsv(report, out);
+    } else {
+      report["notRecomputed"] = notRecomputed;
+      PrintVerifyTable(report, out);
+      report.erase("notRecomputed");
+    }
+    if (!m_html.empty()) {
+      report["notRecomputed"] = notRecomputed;
+      const std::string partial = m_html + ".partial";
+      std::ofstream page(partial, std::ios::binary | std::ios::trunc);
+      if (page) WriteVerifyHtml(report, page);
+      page.close();
+      std::error_code error;
+      if (!page) {
+        std::filesystem::remove(partial, error);
+        return fail("--html " + m_html + ": cannot be written", true);
+      }
+      std::filesystem::rename(partial, m_html, error);
+      if (error) return fail("--html " + m_html + ": " + error.message(), true);
+    }
+    return status;
   } catch (const std::exception& error) {
     return fail(m_file + ": " + error.what(), false);
   }

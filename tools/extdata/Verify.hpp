@@ -24,6 +24,12 @@ namespace extdata {
 Json VerifyReport(const std::string& file, VKR::STEPExtensionData::STEP::VerifyResult& result,
                   const CompareLimits& limits, bool strict);
 void PrintVerifyTable(const Json& report, std::ostream& out);
+// One line per row: the target's entity, type, name and product, then the row's members.
+void PrintVerifyCsv(const Json& report, std::ostream& out);
+// The page of the report, as compare --html writes it.
+void WriteVerifyHtml(const Json& report, std::ostream& out);
+// Keeps only the rows that fail, and the targets that have one; the counts stay as they were.
+void KeepFailuresOnly(Json& report);
 
 // Adds the two subcommands to the tool; Run carries out the one selected and returns the exit
 // status: 0 all within the limits, 1 some value is not, 2 a usage error or a file that cannot
@@ -48,6 +54,9 @@ private:
   bool m_noConvert = false;
   bool m_byIndex = false;
   bool m_strict = false;
+  bool m_json = false;
+  bool m_failuresOnly = false;
+  std::string m_html;
 };
 
 }  // namespace extdata
