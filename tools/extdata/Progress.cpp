@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace extdata {
 
@@ -62,6 +65,50 @@ void Progress::Done() {
   }
   state.shown = false;
   state.started = false;
+}
+
+struct BusyProgress::Ticker {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+
+BusyProgress::BusyProgress(const char* what) : m_ticker(nullptr) {
+  State& state = Current();
+  if (state.quiet || !state.terminal) return;
+  m_ticker = new Ticker;
+  const std::chrono::milliseconds delay = state.delay;
+  m_ticker->thread = std::thread([ticker = m_ticker, what, delay] {
+    const Clock::time_point start = Clock::now();
+    std::unique_lock<std::mutex> lock(ticker->mutex);
+    bool shown = false;
+    if (!ticker->wake.wait_for(lock, delay, [ticker] { return ticker->stop; })) {
+      do {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        std::fprintf(stderr, "\rextdata: %s, %llds\033[K", what, static_cast<long long>(seconds));
+        std::fflush(stderr);
+        shown = true;
+      } while (!ticker->wake.wait_for(lock, std::chrono::milliseconds(200),
+                                      [ticker] { return ticker->stop; }));
+    }
+    if (shown) {
+      std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    }
+  });
+}
+
+BusyProgress::~BusyProgress() {
+  if (m_ticker == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(m_ticker->mutex);
+    m_ticker->stop = true;
+  }
+  m_ticker->wake.notify_all();
+  m_ticker->thread.join();
+  delete m_ticker;
 }
 
 }  // namespace extdata

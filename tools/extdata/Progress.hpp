@@ -17,4 +17,18 @@ public:
   static void Done();
 };
 
+// Work that cannot count its steps (a STEP file read or its geometry measured): while it lives,
+// the progress line names the work and the seconds it has taken, under the same rules.
+class BusyProgress {
+public:
+  explicit BusyProgress(const char* what);
+  ~BusyProgress();
+  BusyProgress(const BusyProgress&) = delete;
+  BusyProgress& operator=(const BusyProgress&) = delete;
+
+private:
+  struct Ticker;
+  Ticker* m_ticker;
+};
+
 }  // namespace extdata

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Input.hpp"
+#include "Progress.hpp"
 #include "RecordJson.hpp"
 #include "Show.hpp"
 #include "Text.hpp"
@@ -84,6 +85,7 @@ bool IsStepText(const std::string& text) {
 
 STEP::ReadResult ReadStepText(const std::string& text) {
   try {
+    const BusyProgress busy("reading the STEP file");
     return STEP::ReadBuffer(text.data(), text.size());
   } catch (const STEP::ReadError& error) {
     throw InputError(error.what());

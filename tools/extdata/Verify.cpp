@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "Input.hpp"
+#include "Progress.hpp"
 #include "Step.hpp"
 #include "Text.hpp"
 
@@ -451,11 +452,17 @@ int VerifyCommands::Run(std::ostream& out, std::ostream& err) const {
   }
   try {
     if (m_compute->parsed()) {
-      STEP::ReadResult result = STEP::ComputeFile(m_file);
+      STEP::ReadResult result = [this] {
+        const BusyProgress busy("computing the properties of the geometry");
+        return STEP::ComputeFile(m_file);
+      }();
       out << DumpJson(StepToJson(m_file, result)) << "\n";
       return kExitOk;
     }
-    STEP::VerifyResult result = STEP::RecomputeFile(m_file);
+    STEP::VerifyResult result = [this] {
+      const BusyProgress busy("recomputing the properties from the geometry");
+      return STEP::RecomputeFile(m_file);
+    }();
     Json report = VerifyReport(m_file, result, limits, m_strict);
     std::size_t notRecomputed = 0;
     for (const Json& target : report["targets"])
