@@ -1,6 +1,5 @@
 #include "STEPExtensionData/UDAExtensionData.hpp"
 
-#include <cstring>
 #include <string>
 
 #include "frame/Archive.hpp"
@@ -55,20 +54,8 @@ UDAExtensionData::const_iterator UDAExtensionData::end() const {
 
 UTF8String UDAExtensionData::GetExtensionDataTypeId() const { return kExtensionDataTypeId; }
 
-void UDAExtensionData::Load(const UTF8String& data) {
-  // A text this library writes reads quickly; any other goes to the archive-based reader.
-  const char* const text = data.Value();
-  UDAExtensionData read;
-  if (detail::ReadUdaText(text, std::strlen(text), read)) {
-    Groups::MoveAssign(m_list, read.m_list);
-    return;
-  }
-  detail::LoadRecord(*this, data);
-}
+void UDAExtensionData::Load(const UTF8String& data) { detail::LoadRecord(*this, data); }
 
-void detail::LoadUdaWithArchive(UDAExtensionData& record, const UTF8String& data) {
-  detail::LoadRecord(record, data);
-}
 void UDAExtensionData::Save(UTF8String& data) const {
   std::string text;
   detail::WriteUdaText(*this, text);

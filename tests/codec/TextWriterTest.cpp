@@ -1,5 +1,5 @@
-// The library writes its data strings with a writer of its own, and reads the texts it writes with
-// a reader of its own. The archive-based writer and reader they stand in for are the reference:
+// The library writes its data strings with a writer of its own, and reads the validation texts it
+// writes with a reader of its own. The archive-based writer and reader they stand in for are the reference:
 // over generated records of every class and value kind, null entries and class orders, over every
 // text of the fixtures and fuzz corpora, and over cut and mutated texts, both must write the same
 // bytes, and both must load the same records or refuse with the same error.
@@ -268,9 +268,6 @@ void ExpectReadAlike(const std::string& text) {
   EXPECT_EQ(Outcome<ValidationPropertiesExtensionData>(text, viaInit),
             Outcome<ValidationPropertiesExtensionData>(text, detail::LoadValidationWithArchive))
       << text;
-  EXPECT_EQ(Outcome<UDAExtensionData>(text, viaInit),
-            Outcome<UDAExtensionData>(text, detail::LoadUdaWithArchive))
-      << text;
 }
 
 TEST(TextReader, GeneratedRecordsLoadAsWithTheArchiveReader) {
@@ -280,16 +277,6 @@ TEST(TextReader, GeneratedRecordsLoadAsWithTheArchiveReader) {
     const std::uint64_t items = random() % 8;
     for (std::uint64_t i = 0; i < items; ++i) validation.AddValidationProperties(AnyItem(random));
     ExpectReadAlike(Written(validation));
-    UDAExtensionData uda;
-    const std::uint64_t groups = random() % 4;
-    for (std::uint64_t g = 0; g < groups; ++g) {
-      auto* group = new UDAPropertyGroup();
-      group->SetName(AnyText(random));
-      for (std::uint64_t a = random() % 5; a > 0; --a) group->AddItem(AnyAttribute(random));
-      uda.AddItem(random() % 5 == 0 ? nullptr : group);
-      if (uda.ItemAt(uda.ItemCount() - 1) == nullptr) delete group;
-    }
-    ExpectReadAlike(Written(uda));
   }
 }
 
