@@ -10,17 +10,6 @@
 #include "STEPExtensionData/STEP/StepReader.hpp"
 #include "STEPExtensionData/STEP/StepVerify.hpp"
 
-// OCCT's translator keeps static tables until the process ends; in a sanitized build the smoke
-// run would report them as leaks.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libTK\n";
-}
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
-#endif
-
 namespace {
 
 namespace STEP = VKR::STEPExtensionData::STEP;

@@ -28,14 +28,6 @@
 
 #include "STEPExtensionData/STEP/StepReader.hpp"
 
-// OCCT's data exchange allocates static tables (IFSelect editors, driver tables, the session)
-// that live until the process ends; LeakSanitizer would report them as leaks.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libTK\n";
-}
-#endif
-
 namespace {
 
 using namespace VKR;

@@ -506,14 +506,12 @@ std::string ItemText(const Row& row) {
          (row.itemB ? std::to_string(*row.itemB) : "-");
 }
 
-std::size_t Width(const std::string& utf8) { return DisplayWidth(utf8); }
-
 void PrintLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths,
                std::ostream& out) {
   std::string text;
   for (std::size_t column = 0; column < cells.size(); ++column) {
     text += cells[column];
-    if (column + 1 < cells.size()) text += std::string(widths[column] - Width(cells[column]) + 2, ' ');
+    if (column + 1 < cells.size()) text += std::string(widths[column] - DisplayWidth(cells[column]) + 2, ' ');
   }
   out << text << "\n";
 }
@@ -732,7 +730,7 @@ Counts Table(const RowSource& source, const char* itemColumn, bool failuresOnly,
   const std::vector<std::string> header = {itemColumn, "property", "A",      "B",
                                            "deviation", "limit",   "verdict"};
   std::vector<std::size_t> widths;
-  for (const std::string& cell : header) widths.push_back(Width(cell));
+  for (const std::string& cell : header) widths.push_back(DisplayWidth(cell));
   Counts counts;
   source([&](const Row& row) {
     ++counts.compared;
@@ -740,7 +738,7 @@ Counts Table(const RowSource& source, const char* itemColumn, bool failuresOnly,
     if (failuresOnly && row.ok) return;
     const std::vector<std::string> cells = TableCells(row);
     for (std::size_t column = 0; column < cells.size(); ++column)
-      widths[column] = std::max(widths[column], Width(cells[column]));
+      widths[column] = std::max(widths[column], DisplayWidth(cells[column]));
   });
   if (failuresOnly && counts.failures == 0) return counts;
   PrintLine(header, widths, out);
@@ -942,6 +940,8 @@ void WriteHtmlReport(const std::string& heading, const std::vector<std::string>&
   }
   out << "</svg>\n</body>\n</html>\n";
 }
+
+Json LimitsToJson(const CompareLimits& limits) { return LimitsJson(limits, nullptr, true); }
 
 bool CompareRecords(const CompareInput& a, const CompareInput& b, const CompareLimits& limits,
                     const ReportOptions& options, std::ostream& out, CompareCounts* countsOut) {

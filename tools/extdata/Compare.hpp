@@ -90,6 +90,10 @@ void WriteHtmlReport(const std::string& heading, const std::vector<std::string>&
 // The fields a per-property limit can name, and whether each is relative (else a distance).
 const std::map<std::string, bool>& LimitableProperties();
 
+// The limits as the JSON reports give them: relative ones in percent, as the options take them,
+// and the distance given or the rule that finds it per pair.
+Json LimitsToJson(const CompareLimits& limits);
+
 // Adds a per-property limit NAME=VALUE to limits: a percentage for relative measures ("0.1%" or
 // "0.1"), a distance for points and box corners, in the unit distanceUnit names ("A's length
 // unit"). Returns what is wrong with it, or nothing.

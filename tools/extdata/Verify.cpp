@@ -5,32 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "Input.hpp"
 #include "Progress.hpp"
 #include "Step.hpp"
 #include "Text.hpp"
-
-// OCCT's STEP translator allocates static tables (the session, its editors and driver tables)
-// that live until the process ends; LeakSanitizer would report them as leaks of every run that
-// transfers geometry.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libTK\n";
-}
-// Without the table of suppressions used on stderr, which the tool keeps for its own messages.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
-#endif
 
 namespace extdata {
 
@@ -174,21 +161,8 @@ std::string Short(double value, bool percent) {
 Json VerifyReport(const std::string& file, STEP::VerifyResult& result, const CompareLimits& limits, bool strict) {
   Json report = Json::object();
   report["file"] = file;
-  // Named as compare's report names them: relative limits in percent, as the options take them.
-  Json limitsJson = Json::object();
-  limitsJson["relativePercent"] = limits.relative * 100;
-  if (limits.distance) {
-    limitsJson["distance"] = *limits.distance;
-  } else {
-    limitsJson["diagonalPercent"] = limits.diagonalFraction * 100;
-    limitsJson["fixedDistance"] = limits.fixedDistance;
-  }
-  Json properties = Json::object();
-  for (const auto& [name, limit] : limits.properties)
-    properties[name] = LimitableProperties().at(name) ? limit * 100 : limit;
-  limitsJson["properties"] = std::move(properties);
-  limitsJson["convertUnits"] = limits.convertUnits;
-  limitsJson["pairing"] = limits.byIndex ? "index" : "class";
+  // Named as compare's report names them.
+  Json limitsJson = LimitsToJson(limits);
   limitsJson["strict"] = strict;
   report["limits"] = std::move(limitsJson);
 
