@@ -66,6 +66,10 @@ void detail::SaveUdaWithArchive(const UDAExtensionData& record, UTF8String& data
   detail::SaveRecord(record, data);
 }
 
+void detail::LoadUdaWithArchive(UDAExtensionData& record, const UTF8String& data) {
+  detail::LoadRecord(record, data);
+}
+
 template <class Archive>
 void UDAExtensionData::save(Archive& archive, unsigned int /*version*/) const {
   Groups::Save(archive, m_list);

@@ -15,6 +15,8 @@ void WriteUdaText(const UDAExtensionData& record, std::string& out);
 // The record's text as Boost's archive classes write it: the reference the writer above is
 // tested against.
 void SaveUdaWithArchive(const UDAExtensionData& record, UTF8String& data);
+// Loads with the archive-based reader alone: the reference of the library's own reader.
+void LoadUdaWithArchive(UDAExtensionData& record, const UTF8String& data);
 
 }  // namespace detail
 }  // namespace STEPExtensionData
