@@ -3,7 +3,8 @@
 //
 //   stepext_fuzz_replay TARGET PATH...
 //
-// TARGET is validation_init, uda_init or round_trip; each PATH is a file or a folder, read
+// TARGET is validation_init, uda_init or round_trip (step_read and codec_diff in the drivers built
+// for them); each PATH is a file or a folder, read
 // recursively (files whose names begin with a dot are skipped). A failed check aborts; the
 // replay also fails when it finds no input at all.
 
@@ -20,6 +21,9 @@
 #ifdef STEPEXT_FUZZ_STEP
 #include "FuzzStepRead.hpp"
 #endif
+#ifdef STEPEXT_FUZZ_CODEC
+#include "FuzzCodecDiff.hpp"
+#endif
 
 namespace {
 
@@ -31,6 +35,9 @@ Check CheckNamed(const std::string& name) {
   if (name == "round_trip") return stepext_fuzz::RoundTrip;
 #ifdef STEPEXT_FUZZ_STEP
   if (name == "step_read") return stepext_fuzz::ReadStep;
+#endif
+#ifdef STEPEXT_FUZZ_CODEC
+  if (name == "codec_diff") return stepext_fuzz::CodecDiff;
 #endif
   return nullptr;
 }

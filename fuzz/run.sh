@@ -3,7 +3,7 @@
 # clang build configured with -DSTEPEXT_BUILD_FUZZERS=ON; further arguments go to libFuzzer:
 #
 #   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSTEPEXT_BUILD_FUZZERS=ON
-#   cmake --build build-fuzz --target fuzz_validation_init fuzz_uda_init fuzz_round_trip
+#   cmake --build build-fuzz --target fuzz_validation_init fuzz_uda_init fuzz_round_trip fuzz_codec_diff
 #   fuzz/run.sh build-fuzz 1800 [-use_value_profile=1 ...]
 #
 # Each fuzzer works on BUILD/fuzz-work/TARGET, seeded from fuzz/corpus/TARGET and
@@ -18,7 +18,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
 seconds=${2:-1800}
 shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(validation_init uda_init round_trip)
+targets=(validation_init uda_init round_trip codec_diff)
 # The STEP reader's fuzzer, where the build has it; FUZZ_TARGETS="a b" picks the fuzzers to run.
 if [ -x "$build/fuzz/fuzz_step_read" ]; then targets+=(step_read); fi
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
