@@ -1,0 +1,178 @@
+// The library's own reader of the data strings under allocation failure. Texts the reader takes
+// itself (the fixtures: every item class, a null entry, UDA groups of every value type) are read
+// with their first, second, third ... allocation failing. Each failure surfaces as std::bad_alloc
+// (or the stream error of an archive that swallowed it), leaks nothing, and leaves a record whose
+// values read, which saves alike through both writers, loads back what it saves and destroys.
+
+#include <gtest/gtest.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "AllocationHook.hpp"
+#include "STEPExtensionData/UDAExtensionData.hpp"
+#include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "support/Exercise.hpp"
+#include "uda/UdaText.hpp"
+#include "validation/ValidationText.hpp"
+
+using namespace VKR;
+using namespace VKR::STEPExtensionData;
+
+namespace {
+
+// The records with their Load and Save in reach.
+class ValidationRecord : public ValidationPropertiesExtensionData {
+public:
+  using ValidationPropertiesExtensionData::Load;
+  using ValidationPropertiesExtensionData::Save;
+};
+class UdaRecord : public UDAExtensionData {
+public:
+  using UDAExtensionData::Load;
+  using UDAExtensionData::Save;
+};
+
+std::string ReadFixture(const char* name) {
+  std::ifstream stream(std::string(STEPEXT_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::string ArchiveText(const ValidationPropertiesExtensionData& record) {
+  UTF8String data;
+  detail::SaveValidationWithArchive(record, data);
+  return data.Value();
+}
+std::string ArchiveText(const UDAExtensionData& record) {
+  UTF8String data;
+  detail::SaveUdaWithArchive(record, data);
+  return data.Value();
+}
+
+struct Outcome {
+  bool fired = false;  // the n-th allocation happened and failed
+  bool threw = false;  // the read left with std::bad_alloc or an archive's stream error
+  // What it threw, kept without allocating, so that the outcome itself counts as no leak.
+  char error[128] = "";
+};
+
+// Runs body with the n-th allocation from now failing; any other exception escapes and fails
+// the test.
+template <class Body>
+Outcome RunFailing(std::size_t n, Body&& body) {
+  Outcome outcome;
+  {
+    const stepext_alloc::FailureInjection injection(n);
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      outcome.threw = true;
+      std::snprintf(outcome.error, sizeof outcome.error, "%s", "std::bad_alloc");
+    } catch (const boost::archive::archive_exception& error) {
+      if (error.code != boost::archive::archive_exception::input_stream_error) throw;
+      outcome.threw = true;
+      std::snprintf(outcome.error, sizeof outcome.error, "%s", error.what());
+    }
+    outcome.fired = injection.Fired();
+  }
+  return outcome;
+}
+
+// Calls attempt(n) for n = 1, 2, ... until its read completes without reaching its n-th
+// allocation, and stops at the first n that shows a fault. A first run without failures lets
+// one-time allocations (locale caches, the archives' class tables and the like) happen
+// beforehand.
+template <class Attempt>
+void Sweep(Attempt attempt) {
+  attempt(std::numeric_limits<std::size_t>::max());
+  const bool failedBefore = ::testing::Test::HasFailure();
+  for (std::size_t n = 1;; ++n) {
+    const std::size_t before = stepext_alloc::LiveBlocks();
+    const Outcome outcome = attempt(n);
+    EXPECT_EQ(stepext_alloc::LiveBlocks(), before) << "blocks leaked";
+    EXPECT_TRUE(!outcome.threw || outcome.fired)
+        << "failed without an injected failure: " << outcome.error;
+    if (!failedBefore && ::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "the faults above came with allocation " << n << " failing";
+      return;
+    }
+    if (!outcome.fired) return;
+  }
+}
+
+// A record left by a read, failed or not: its values read, it is transformed, both writers save it
+// alike, what they save loads back to the same text, and it is destroyed by the caller.
+template <class Record>
+void ExpectUsable(Record& record) {
+  stepext_test::Exercise(record);
+  record.TransformBy(Transf::Translation(1, 2, 3));
+  record.SetLengthUnit(kUnitMeter);
+  const std::string saved = ArchiveText(record);
+  UTF8String own;
+  record.Save(own);
+  EXPECT_EQ(std::string(own.Value()), saved);
+  Record again;
+  again.Load(UTF8String(saved.c_str()));
+  EXPECT_EQ(ArchiveText(again), saved);
+}
+
+const char* const kValidationText = "validation_all_classes.txt";
+const char* const kUdaText = "uda_all_types.txt";
+
+// The reader takes these texts itself: it reads them, and they save back unchanged.
+TEST(ReaderAllocationFailure, TheLibrarysReaderTakesTheFixtures) {
+  const std::string text = ReadFixture(kValidationText);
+  ValidationRecord record;
+  ASSERT_TRUE(detail::ReadValidationText(text.c_str(), text.size(), record));
+  EXPECT_EQ(ArchiveText(record), text);
+  stepext_test::Exercise(record);
+}
+
+// Straight through the reader: a failure throws; a read that completes has taken the whole text.
+TEST(ReaderAllocationFailure, ReadValidationTextThrowsBadAllocAndLeavesADisposableRecord) {
+  const std::string text = ReadFixture(kValidationText);
+  Sweep([&](std::size_t n) {
+    ValidationRecord record;
+    bool taken = false;
+    const Outcome outcome = RunFailing(
+        n, [&] { taken = detail::ReadValidationText(text.c_str(), text.size(), record); });
+    if (!outcome.threw) {
+      EXPECT_TRUE(taken) << "the text was handed on with allocation " << n << " failing";
+      EXPECT_EQ(ArchiveText(record), text);
+    }
+    ExpectUsable(record);
+    return outcome;
+  });
+}
+
+// Through Load, which takes the library's reader for these texts, into a new record and into
+// one that holds entries already: a completed load holds the text, a failed one a usable record.
+template <class Record>
+void SweepLoad(const std::string& text, bool prefilled) {
+  Sweep([&](std::size_t n) {
+    Record record;
+    if (prefilled) record.Load(UTF8String(text.c_str()));
+    const UTF8String data(text.c_str());
+    const Outcome outcome = RunFailing(n, [&] { record.Load(data); });
+    if (!outcome.threw) {
+      EXPECT_EQ(ArchiveText(record), text);
+    }
+    ExpectUsable(record);
+    return outcome;
+  });
+}
+
+TEST(ReaderAllocationFailure, LoadOfTheFixturesThrowsBadAllocAndLeavesAUsableRecord) {
+  for (const bool prefilled : {false, true}) {
+    SCOPED_TRACE(prefilled ? "into a filled record" : "into a new record");
+    SweepLoad<ValidationRecord>(ReadFixture(kValidationText), prefilled);
+    SweepLoad<UdaRecord>(ReadFixture(kUdaText), prefilled);
+  }
+}
+
+}  // namespace
