@@ -11,8 +11,18 @@ class access;
 }  // namespace serialization
 }  // namespace boost
 
+namespace VKR {
+namespace STEPExtensionData {
+namespace detail {
+// The library's own text reader, which builds records in place.
+struct TextAccess;
+}  // namespace detail
+}  // namespace STEPExtensionData
+}  // namespace VKR
+
 #define STEPEXT_ARCHIVE_MEMBERS                                              \
   friend class boost::serialization::access;                                 \
+  friend struct ::VKR::STEPExtensionData::detail::TextAccess;                \
   template <class Archive>                                                   \
   STEPEXT_NO_EXPORT void serialize(Archive& archive, unsigned int version);  \
   template <class Archive>                                                   \

@@ -21,7 +21,6 @@ public:
     Allow(TypeOf<Base>(), TypeOf<Derived>());
   }
 
-private:
   template <class T>
   static const boost::serialization::extended_type_info& TypeOf() {
     return boost::serialization::singleton<

@@ -1,14 +1,24 @@
 #pragma once
-// A reader of the archive text that the library's own writer produces, for the common case: the
-// text of a record written by this library, or by Boost's writer, which writes the same bytes.
-// It follows the writer's steps in reverse and gives up (returns false) at the first thing it
-// does not expect; the caller then reads the text with the archive-based reader, whose rules and
-// messages hold for every other text. Every read is bounded by the text's end.
+// A reader of the archive text, version 16, without Boost's archive classes and streams. It
+// reads what the archive reader reads, token by token, with the same rules:
+//
+//   - numbers in the grammar of the standard stream parser in the classic locale (leading white
+//     space of any kind, one optional sign, decimal digits, overflow refused, a minus sign taken
+//     modulo 2^n for unsigned types; doubles as strtod reads them, overflow refused and
+//     underflow accepted), each storing into its target what the stream stores on failure;
+//   - the header: signature length, signature, library version;
+//   - class information as explicit state: class ids numbered as classes are first met, a class
+//     id only where a pointer stands, the export key of a new class only after its new id, the
+//     preamble (tracking flag, which must be the class's own, and version) once per class, object
+//     ids of tracked classes new and in sequence;
+//   - counts bounded by the bytes left, strings by the bytes left and read in full.
+//
+// Every refusal throws the archive_exception, with the same code and text, that the archive
+// reader throws for the same text.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "frame/TextWriter.hpp"
 
@@ -18,25 +28,45 @@ namespace detail {
 
 class TextReader {
 public:
-  TextReader(const char* text, std::size_t size,
-             const std::vector<TextWriter::ClassTraits>& classes);
+  // classes is indexed by the caller's own class numbers.
+  TextReader(const char* text, std::size_t size, const TextWriter::ClassTraits* classes);
 
-  // The header of library version 16.
-  bool Header();
-  bool Int(std::int64_t& value);
-  bool Unsigned(std::uint64_t& value);
-  bool Bool(bool& value);
-  bool Double(double& value);
-  // A byte string: its length, one space, its bytes.
-  bool String(std::string& bytes);
-  // A count of elements that the text left can hold (each takes two characters at least).
-  bool Count(std::uint64_t& count);
+  // Reads and checks the header; returns the library version it names, at most the version
+  // this library writes.
+  unsigned int Header();
 
-  // The steps of TextWriter::Object and Pointer, read back. Pointer tells a null pointer by
-  // trueCls == staticCls with isNull set; candidates are the classes the pointer may name.
-  bool Object(std::size_t cls);
-  bool Pointer(std::size_t staticCls, const std::vector<std::size_t>& candidates,
-               std::size_t& trueCls, bool& isNull);
+  // Each reads one value into value, or stores what the stream stores on failure and throws.
+  void Int(int& value);
+  void Short(short& value);
+  void Unsigned(unsigned int& value);
+  void UnsignedLong(unsigned long& value);
+  void Bool(bool& value);
+  void Double(double& value);
+  // A byte string: its length, one separator of any kind, its bytes, viewed in the text.
+  std::string_view String();
+  // A collection's element count, which the text left must be able to hold.
+  std::size_t Count();
+  // Characters of the text not read yet.
+  std::size_t Remaining() const;
+
+  // An object of the class read in place: its preamble when the class is new, its object id
+  // when the class is tracked.
+  void Object(std::size_t cls);
+
+  struct PointerTarget {
+    enum Kind { kNull, kClass, kForeign } kind;
+    std::size_t cls;       // with kClass
+    std::string_view key;  // with kForeign: an export key none of the candidates has
+  };
+  // A pointer of static class staticCls, with its class's preamble and object id when due. A
+  // polymorphic pointer may name any of the candidates, by id or, when new, by export key; any
+  // other pointer names its own class only. A foreign key is returned unchecked, with nothing
+  // after it read.
+  PointerTarget Pointer(std::size_t staticCls, bool polymorphic, const std::size_t* candidates,
+                        std::size_t candidateCount);
+
+  // Refuses as the archive refuses a token the stream cannot read.
+  [[noreturn]] static void StreamError();
 
 private:
   struct ClassState {
@@ -44,17 +74,21 @@ private:
     bool initialized = false;
   };
 
-  void Skip();
+  // Skips white space; false when the stream has nothing left to read.
+  bool Start();
   int Register(std::size_t cls);
-  bool Preamble(std::size_t cls);
-  bool ObjectId();
+  void Preamble(std::size_t cls);
+  void ObjectId();
+  void Rest(std::size_t cls);
 
   const char* m_at;
   const char* m_end;
-  const std::vector<TextWriter::ClassTraits>& m_traits;
-  std::vector<ClassState> m_classes;
+  // Set once a separator was asked for at the end of the text: the stream then reads nothing.
+  bool m_failed = false;
+  const TextWriter::ClassTraits* m_traits;
+  ClassState m_classes[TextWriter::kMaxClasses];
   int m_nextClassId = 0;
-  std::uint64_t m_nextObjectId = 0;
+  unsigned int m_nextObjectId = 0;
 };
 
 }  // namespace detail

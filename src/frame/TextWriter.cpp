@@ -22,8 +22,8 @@ void Append(std::string& out, Number value) {
 
 }  // namespace
 
-TextWriter::TextWriter(std::string& out, const std::vector<ClassTraits>& classes)
-    : m_out(out), m_traits(classes), m_classes(classes.size()) {
+TextWriter::TextWriter(std::string& out, const ClassTraits* classes)
+    : m_out(out), m_traits(classes) {
   const char signature[] = "serialization::archive";
   String(signature, sizeof signature - 1);
   Unsigned(kArchiveLibraryVersion);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace VKR {
 namespace STEPExtensionData {
@@ -22,9 +21,12 @@ public:
     const char* key;  // the export key of a polymorphic pointer target, else null
   };
 
+  // The most classes a record's text may hold.
+  static constexpr std::size_t kMaxClasses = 16;
+
   // Writes the header into out, which receives the whole text. classes is indexed by the
-  // caller's own class numbers.
-  TextWriter(std::string& out, const std::vector<ClassTraits>& classes);
+  // caller's own class numbers, fewer than kMaxClasses.
+  TextWriter(std::string& out, const ClassTraits* classes);
 
   void Int(std::int64_t value);
   void Unsigned(std::uint64_t value);
@@ -53,8 +55,8 @@ private:
   void ObjectId();
 
   std::string& m_out;
-  const std::vector<ClassTraits>& m_traits;
-  std::vector<ClassState> m_classes;
+  const ClassTraits* m_traits;
+  ClassState m_classes[kMaxClasses];
   int m_nextClassId = 0;
   std::uint64_t m_nextObjectId = 0;
   enum class Delimiter { kNone, kEol, kSpace } m_delimiter = Delimiter::kNone;

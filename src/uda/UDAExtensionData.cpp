@@ -1,5 +1,6 @@
 #include "STEPExtensionData/UDAExtensionData.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "frame/Archive.hpp"
@@ -54,7 +55,12 @@ UDAExtensionData::const_iterator UDAExtensionData::end() const {
 
 UTF8String UDAExtensionData::GetExtensionDataTypeId() const { return kExtensionDataTypeId; }
 
-void UDAExtensionData::Load(const UTF8String& data) { detail::LoadRecord(*this, data); }
+void UDAExtensionData::Load(const UTF8String& data) {
+  // Texts of other library versions go to the archive-based reader.
+  const char* const text = data.Value();
+  if (detail::ReadUdaText(text, std::strlen(text), *this)) return;
+  detail::LoadRecord(*this, data);
+}
 
 void UDAExtensionData::Save(UTF8String& data) const {
   std::string text;

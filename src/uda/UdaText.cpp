@@ -1,9 +1,17 @@
 #include "uda/UdaText.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <cstring>
 #include <vector>
 
+#include "frame/Archive.hpp"
+#include "frame/OwnedList.hpp"
+#include "frame/TextAccess.hpp"
+#include "frame/TextReader.hpp"
 #include "frame/TextWriter.hpp"
 
 namespace VKR {
@@ -25,15 +33,17 @@ enum Class : std::size_t {
   kClassCount
 };
 
-const std::vector<TextWriter::ClassTraits>& Traits() {
-  static const std::vector<TextWriter::ClassTraits> traits = [] {
-    std::vector<TextWriter::ClassTraits> table(kClassCount, {false, nullptr});
-    table[kList].tracked = true;
-    table[kGroup].tracked = true;
-    return table;
-  }();
-  return traits;
-}
+constexpr TextWriter::ClassTraits kTraits[kClassCount] = {
+    {false, nullptr},  // kRecord
+    {true, nullptr},   // kList
+    {false, nullptr},  // kListBase
+    {true, nullptr},   // kGroup
+    {false, nullptr},  // kText
+    {false, nullptr},  // kAttributes
+    {false, nullptr},  // kAttributesBase
+    {false, nullptr},  // kAttribute
+};
+static_assert(kClassCount <= TextWriter::kMaxClasses, "the text holds at most kMaxClasses");
 
 // Wide text as the bytes of its UTF-8 form, up to its first NUL.
 void Text(TextWriter& text, const UTF16String& value) {
@@ -63,10 +73,111 @@ void Attribute(TextWriter& text, const UserAttribute& attribute) {
   }
 }
 
+// Reads the record as the archive reads it, in the order of the archive's load functions; each
+// group and attribute is in its list from the moment it is constructed, and each value is stored
+// as the load functions store it, so that a refused text leaves what the archive leaves.
+class Reader {
+public:
+  Reader(const char* text, std::size_t size) : m_text(text, size, kTraits) {}
+
+  unsigned int Header() { return m_text.Header(); }
+  void RecordPreamble() { m_text.Object(kRecord); }
+
+  void Groups(Vector<UDAPropertyGroup*>& list) {
+    if (m_text.Pointer(kList, false, nullptr, 0).kind == TextReader::PointerTarget::kNull) {
+      return;  // a null list reads as an empty one
+    }
+    m_text.Object(kListBase);
+    const std::size_t count = m_text.Count();
+    unsigned int itemVersion = 0;
+    m_text.Unsigned(itemVersion);
+    list.reserve(std::min(count, m_text.Remaining() / sizeof(UDAPropertyGroup*)));
+    for (std::size_t i = 0; i < count; ++i) {
+      list.push_back(nullptr);
+      if (m_text.Pointer(kGroup, false, nullptr, 0).kind == TextReader::PointerTarget::kNull) {
+        continue;
+      }
+      auto* const group = new UDAPropertyGroup();
+      list.back() = group;
+      Group(*group);
+    }
+  }
+
+private:
+  // Wide text from the bytes of its UTF-8 form; the target changes only once all are read.
+  void Text(UTF16String& target) {
+    m_text.Object(kText);
+    const std::string_view bytes = m_text.String();
+    m_bytes.assign(bytes.data(), bytes.size());
+    target = UTF16String(UTF8String(m_bytes.c_str()));
+  }
+
+  void Group(UDAPropertyGroup& group) {
+    Text(TextAccess::Name(group));
+    m_text.Object(kAttributes);
+    m_text.Object(kAttributesBase);
+    const std::size_t count = m_text.Count();
+    unsigned int itemVersion = 0;
+    m_text.Unsigned(itemVersion);
+    Vector<UserAttribute>& items = TextAccess::Items(group);
+    items.clear();
+    items.reserve(std::min(count, m_text.Remaining() / sizeof(UserAttribute)));
+    for (std::size_t i = 0; i < count; ++i) {
+      items.emplace_back();
+      Attribute(items.back());
+    }
+  }
+
+  void Attribute(UserAttribute& attribute) {
+    m_text.Object(kAttribute);
+    Text(TextAccess::ValueName(attribute));
+    TextAccess::ClearValue(attribute);
+    int type = UserAttribute::kValueTypeNone;
+    m_text.Int(type);
+    auto& value = TextAccess::Value(attribute);
+    auto& valueType = TextAccess::ValueType(attribute);
+    switch (type) {
+      case UserAttribute::kValueTypeString:
+        // Owned before it is read, so that a failed read leaves a complete, empty string.
+        value.text = new UTF16String();
+        valueType = UserAttribute::kValueTypeString;
+        Text(*value.text);
+        break;
+      case UserAttribute::kValueTypeInt: {
+        int number = 0;
+        m_text.Int(number);
+        value.integer = number;
+        valueType = UserAttribute::kValueTypeInt;
+        break;
+      }
+      case UserAttribute::kValueTypeDouble: {
+        double number = 0;
+        m_text.Double(number);
+        value.real = number;
+        valueType = UserAttribute::kValueTypeDouble;
+        break;
+      }
+      case UserAttribute::kValueTypeBool: {
+        bool flag = false;
+        m_text.Bool(flag);
+        value.boolean = flag;
+        valueType = UserAttribute::kValueTypeBool;
+        break;
+      }
+      default:
+        valueType = static_cast<UserAttribute::ValueTypeEnum>(type);
+        break;
+    }
+  }
+
+  TextReader m_text;
+  std::string m_bytes;  // the bytes of one text, NUL-terminated for the host's string
+};
+
 }  // namespace
 
 void WriteUdaText(const UDAExtensionData& record, std::string& out) {
-  TextWriter text(out, Traits());
+  TextWriter text(out, kTraits);
   text.Object(kRecord);
   text.Pointer(kList, kList);
   text.Object(kListBase);
@@ -87,7 +198,19 @@ void WriteUdaText(const UDAExtensionData& record, std::string& out) {
   }
 }
 
+bool ReadUdaText(const char* text, std::size_t size, UDAExtensionData& record) {
+  Reader reader(text, size);
+  if (reader.Header() != kArchiveLibraryVersion) return false;
+  // A refusal up to here leaves the record as it was; from here on it holds what was read.
+  reader.RecordPreamble();
+  auto fresh = std::make_unique<Vector<UDAPropertyGroup*>>();
+  Vector<UDAPropertyGroup*>*& list = TextAccess::List(record);
+  OwnedList<UDAPropertyGroup>::Destroy(list);
+  list = fresh.release();
+  reader.Groups(*list);
+  return true;
+}
+
 }  // namespace detail
 }  // namespace STEPExtensionData
 }  // namespace VKR
-

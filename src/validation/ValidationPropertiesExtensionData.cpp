@@ -81,13 +81,10 @@ UTF8String ValidationPropertiesExtensionData::GetExtensionDataTypeId() const {
 }
 
 void ValidationPropertiesExtensionData::Load(const UTF8String& data) {
-  // A text this library writes reads quickly; any other goes to the archive-based reader.
+  // Texts of other library versions, and items of classes only the archive classes know, go to
+  // the archive-based reader.
   const char* const text = data.Value();
-  ValidationPropertiesExtensionData read;
-  if (detail::ReadValidationText(text, std::strlen(text), read)) {
-    Items::MoveAssign(m_list, read.m_list);
-    return;
-  }
+  if (detail::ReadValidationText(text, std::strlen(text), *this)) return;
   detail::LoadRecord(*this, data);
 }
 

@@ -1,6 +1,11 @@
 #include "validation/ValidationText.hpp"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/extended_type_info.hpp>
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +13,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "frame/Archive.hpp"
+#include "frame/OwnedList.hpp"
+#include "frame/PointerTargets.hpp"
+#include "frame/TextAccess.hpp"
 #include "frame/TextReader.hpp"
 #include "frame/TextWriter.hpp"
 
@@ -37,25 +46,30 @@ enum Class : std::size_t {
   kClassCount
 };
 
-const std::vector<TextWriter::ClassTraits>& Traits() {
-  static const std::vector<TextWriter::ClassTraits> traits = [] {
-    std::vector<TextWriter::ClassTraits> table(kClassCount, {false, nullptr});
-    table[kList].tracked = true;
-    table[kItem].tracked = true;  // a base part of every item, with an object id each
-    table[kCurve].key = "STEPExtensionData::CurveGeomValidationProperties";
-    table[kSurface].key = "STEPExtensionData::SurfaceGeomValidationProperties";
-    table[kSolid].key = "STEPExtensionData::SolidGeomValidationProperties";
-    table[kPoint].key = "STEPExtensionData::PointGeomValidationProperties";
-    table[kBoxItem].key = "STEPExtensionData::BoundingBoxValidationProperties";
-    table[kAssembly].key = "STEPExtensionData::AssemblyValidationProperties";
-    return table;
-  }();
-  return traits;
-}
+constexpr TextWriter::ClassTraits kTraits[kClassCount] = {
+    {false, nullptr},  // kRecord
+    {true, nullptr},   // kList
+    {false, nullptr},  // kListBase
+    {true, nullptr},   // kItem: a base part of every item, with an object id each
+    {false, nullptr},  // kGeom
+    {false, nullptr},  // kBounded
+    {false, "STEPExtensionData::CurveGeomValidationProperties"},
+    {false, "STEPExtensionData::SurfaceGeomValidationProperties"},
+    {false, "STEPExtensionData::SolidGeomValidationProperties"},
+    {false, "STEPExtensionData::PointGeomValidationProperties"},
+    {false, "STEPExtensionData::BoundingBoxValidationProperties"},
+    {false, "STEPExtensionData::AssemblyValidationProperties"},
+    {false, nullptr},  // kPosition
+    {false, nullptr},  // kBox
+};
+static_assert(kClassCount <= TextWriter::kMaxClasses, "the text holds at most kMaxClasses");
+
+// The classes an item pointer may name.
+constexpr std::size_t kItemClasses[] = {kCurve, kSurface, kSolid, kPoint, kBoxItem, kAssembly};
 
 class Writer {
 public:
-  explicit Writer(std::string& out) : m_text(out, Traits()) {}
+  explicit Writer(std::string& out) : m_text(out, kTraits) {}
 
   void Record(const ValidationPropertiesExtensionData& record) {
     m_text.Object(kRecord);
@@ -177,164 +191,181 @@ private:
   TextWriter m_text;
 };
 
+// Reads the record as the archive reads it, in the order of the archive's load functions. Each
+// entry is in the list from the moment it is constructed and each value is stored as the load
+// functions store it, so that a refused text leaves what the archive leaves: the entries read so
+// far, the last one possibly partly read.
 class Reader {
 public:
-  Reader(const char* text, std::size_t size) : m_text(text, size, Traits()) {}
+  Reader(const char* text, std::size_t size) : m_text(text, size, kTraits) {}
 
-  bool Record(ValidationPropertiesExtensionData& record) {
-    std::size_t cls = 0;
-    bool isNull = false;
-    std::uint64_t count = 0;
-    std::uint64_t itemVersion = 0;
-    if (!m_text.Header() || !m_text.Object(kRecord) || !m_text.Pointer(kList, {kList}, cls, isNull) ||
-        isNull || !m_text.Object(kListBase) || !m_text.Count(count) ||
-        !m_text.Unsigned(itemVersion) || itemVersion != 0) {
-      return false;
+  unsigned int Header() { return m_text.Header(); }
+  void RecordPreamble() { m_text.Object(kRecord); }
+
+  // Returns false at an item of a class only the archive classes know.
+  bool Items(Vector<ValidationProperties*>& list) {
+    if (m_text.Pointer(kList, false, nullptr, 0).kind == TextReader::PointerTarget::kNull) {
+      return true;  // a null list reads as an empty one
     }
-    static const std::vector<std::size_t> kItems = {kCurve, kSurface, kSolid,
-                                                    kPoint, kBoxItem, kAssembly};
-    for (std::uint64_t i = 0; i < count; ++i) {
-      if (!m_text.Pointer(kItem, kItems, cls, isNull)) return false;
-      if (isNull) {
-        record.AddValidationProperties(std::unique_ptr<ValidationProperties>());
-        continue;
+    m_text.Object(kListBase);
+    const std::size_t count = m_text.Count();
+    unsigned int itemVersion = 0;
+    m_text.Unsigned(itemVersion);
+    list.reserve(std::min(count, m_text.Remaining() / sizeof(ValidationProperties*)));
+    for (std::size_t i = 0; i < count; ++i) {
+      list.push_back(nullptr);
+      const TextReader::PointerTarget target =
+          m_text.Pointer(kItem, true, kItemClasses, std::size(kItemClasses));
+      if (target.kind == TextReader::PointerTarget::kNull) continue;
+      if (target.kind == TextReader::PointerTarget::kForeign) return Foreign(target.key);
+      switch (target.cls) {
+        case kCurve:
+          Curve(Make<CurveGeomValidationProperties>(list));
+          break;
+        case kSurface:
+          Surface(Make<SurfaceGeomValidationProperties>(list));
+          break;
+        case kSolid:
+          Solid(Make<SolidGeomValidationProperties>(list));
+          break;
+        case kPoint:
+          Point(Make<PointGeomValidationProperties>(list));
+          break;
+        case kBoxItem:
+          BoxItem(Make<BoundingBoxValidationProperties>(list));
+          break;
+        default:
+          Assembly(Make<AssemblyValidationProperties>(list));
+          break;
       }
-      std::unique_ptr<ValidationProperties> item;
-      bool read = false;
-      switch (cls) {
-        case kCurve: {
-          auto made = std::make_unique<CurveGeomValidationProperties>();
-          read = Curve(*made);
-          item = std::move(made);
-          break;
-        }
-        case kSurface: {
-          auto made = std::make_unique<SurfaceGeomValidationProperties>();
-          read = SurfaceValues(*made);
-          item = std::move(made);
-          break;
-        }
-        case kSolid: {
-          auto made = std::make_unique<SolidGeomValidationProperties>();
-          read = Solid(*made);
-          item = std::move(made);
-          break;
-        }
-        case kPoint: {
-          auto made = std::make_unique<PointGeomValidationProperties>();
-          read = Point(*made);
-          item = std::move(made);
-          break;
-        }
-        case kBoxItem: {
-          auto made = std::make_unique<BoundingBoxValidationProperties>();
-          read = BoxItem(*made);
-          item = std::move(made);
-          break;
-        }
-        default: {
-          auto made = std::make_unique<AssemblyValidationProperties>();
-          read = Assembly(*made);
-          item = std::move(made);
-          break;
-        }
-      }
-      if (!read) return false;
-      record.AddValidationProperties(std::move(item));
     }
     return true;
   }
 
 private:
-  bool PositionValue(VKR::Position& point) {
+  template <class Item>
+  static Item& Make(Vector<ValidationProperties*>& list) {
+    auto* const item = new Item();
+    list.back() = item;
+    return *item;
+  }
+
+  // An export key of no item class of the library: a class the program registered itself, which
+  // the archive classes read, or a refusal.
+  static bool Foreign(std::string_view key) {
+    const std::string named(key);
+    const boost::serialization::extended_type_info* const type =
+        boost::serialization::extended_type_info::find(named.c_str());
+    if (type != nullptr &&
+        PointerTargets::IsAllowed(PointerTargets::TypeOf<ValidationProperties>(), *type)) {
+      return false;
+    }
+    throw boost::archive::archive_exception(
+        boost::archive::archive_exception::unregistered_class, named.c_str());
+  }
+
+  // A position is set once all three coordinates are read.
+  VKR::Position PositionValue() {
+    m_text.Object(kPosition);
     double x = 0;
     double y = 0;
     double z = 0;
-    if (!m_text.Object(kPosition) || !m_text.Double(x) || !m_text.Double(y) || !m_text.Double(z))
-      return false;
-    point.Set(x, y, z);
-    return true;
+    m_text.Double(x);
+    m_text.Double(y);
+    m_text.Double(z);
+    return VKR::Position(x, y, z);
   }
-  // An optional value: its flag, then the value when it is specified.
+
+  // An optional value, stored with its flag once both are read.
   template <class Set>
-  bool OptionalPoint(Set set) {
+  void OptionalPoint(Set set) {
     bool specified = false;
-    if (!m_text.Bool(specified)) return false;
-    if (!specified) return true;
-    VKR::Position point;
-    if (!PositionValue(point)) return false;
-    set(point);
-    return true;
+    m_text.Bool(specified);
+    if (specified) set(PositionValue());
   }
   template <class Set>
-  bool OptionalDouble(Set set) {
+  void OptionalDouble(Set set) {
     bool specified = false;
-    if (!m_text.Bool(specified)) return false;
-    if (!specified) return true;
+    m_text.Bool(specified);
+    if (!specified) return;
     double value = 0;
-    if (!m_text.Double(value)) return false;
+    m_text.Double(value);
     set(value);
-    return true;
   }
 
-  // Each class's part, once read, passes the host's assertion point, as the archive's loaders do.
-  static bool Asserted() {
-    static_cast<void>(AssertOption::IsAssertEnabled());
-    return true;
+  // A value read into the item's member: what the stream stores on failure is kept.
+  template <class T, class Read, class Set>
+  static void Member(T value, Read read, Set set) {
+    try {
+      read(value);
+    } catch (...) {
+      set(value);
+      throw;
+    }
+    set(value);
   }
 
-  bool Geom(GeomValidationProperties& item) {
-    std::int64_t unit = 0;
-    if (!m_text.Object(kGeom) || !m_text.Object(kItem) || !m_text.Int(unit) ||
-        unit < INT32_MIN || unit > INT32_MAX)
-      return false;
+  // Each class's part, once read, passes the host's assertion point, as the load functions do.
+  static void Asserted() { static_cast<void>(AssertOption::IsAssertEnabled()); }
+
+  void Geom(GeomValidationProperties& item) {
+    m_text.Object(kGeom);
+    m_text.Object(kItem);
+    int unit = 0;
+    m_text.Int(unit);
     Asserted();
-    item.SetLengthUnit(static_cast<UnitTypeEnum>(static_cast<std::int32_t>(unit)));
-    return true;
+    item.SetLengthUnit(static_cast<UnitTypeEnum>(unit));
   }
-  bool Bounded(BoundedGeomValidationProperties& item) {
-    bool independent = false;
-    if (!m_text.Object(kBounded) || !Geom(item) || !Asserted() ||
-        !OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); }) ||
-        !m_text.Bool(independent))
-      return false;
-    item.SetIndependentGeometry(independent);
-    return true;
+  void Bounded(BoundedGeomValidationProperties& item) {
+    m_text.Object(kBounded);
+    Geom(item);
+    Asserted();
+    OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); });
+    Member(
+        item.IndependentGeometry(), [this](bool& value) { m_text.Bool(value); },
+        [&item](bool value) { item.SetIndependentGeometry(value); });
   }
-  bool Curve(CurveGeomValidationProperties& item) {
-    return Bounded(item) && Asserted() &&
-           OptionalDouble([&item](double value) { item.SetLength(value); });
+  void Curve(CurveGeomValidationProperties& item) {
+    Bounded(item);
+    Asserted();
+    OptionalDouble([&item](double value) { item.SetLength(value); });
   }
-  bool SurfaceValues(SurfaceGeomValidationProperties& item) {
-    return Bounded(item) && Asserted() &&
-           OptionalDouble([&item](double value) { item.SetSurfaceArea(value); });
+  void Surface(SurfaceGeomValidationProperties& item) {
+    Bounded(item);
+    Asserted();
+    OptionalDouble([&item](double value) { item.SetSurfaceArea(value); });
   }
-  bool Solid(SolidGeomValidationProperties& item) {
-    return m_text.Object(kSurface) && SurfaceValues(item) && Asserted() &&
-           OptionalDouble([&item](double value) { item.SetVolume(value); }) &&
-           OptionalDouble([&item](double value) { item.SetWettedArea(value); });
+  void Solid(SolidGeomValidationProperties& item) {
+    m_text.Object(kSurface);
+    Surface(item);
+    Asserted();
+    OptionalDouble([&item](double value) { item.SetVolume(value); });
+    OptionalDouble([&item](double value) { item.SetWettedArea(value); });
   }
-  bool Point(PointGeomValidationProperties& item) {
-    std::uint64_t count = 0;
-    if (!Geom(item) || !Asserted() || !m_text.Unsigned(count)) return false;
-    item.SetNumberOfPoints(count);
-    return OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); });
+  void Point(PointGeomValidationProperties& item) {
+    Geom(item);
+    Asserted();
+    Member(
+        static_cast<unsigned long>(item.NumberOfPoints()),
+        [this](unsigned long& value) { m_text.UnsignedLong(value); },
+        [&item](unsigned long value) { item.SetNumberOfPoints(value); });
+    OptionalPoint([&item](const VKR::Position& point) { item.SetCentroid(point); });
   }
-  bool BoxItem(BoundingBoxValidationProperties& item) {
-    VKR::Position min;
-    VKR::Position max;
-    if (!Geom(item) || !m_text.Object(kBox) || !PositionValue(min) || !PositionValue(max))
-      return false;
+  void BoxItem(BoundingBoxValidationProperties& item) {
+    Geom(item);
+    m_text.Object(kBox);
+    const VKR::Position min = PositionValue();
+    item.SetBoundingBox(BoundingBox(min, item.BoundingBox().MaxPoint()));
+    const VKR::Position max = PositionValue();
     item.SetBoundingBox(BoundingBox(min, max));
-    return true;
   }
-  bool Assembly(AssemblyValidationProperties& item) {
-    std::int64_t children = 0;
-    if (!Geom(item) || !Asserted() || !m_text.Int(children) || children < INT32_MIN ||
-        children > INT32_MAX)
-      return false;
-    item.SetNumberOfChildren(static_cast<int>(children));
-    return OptionalPoint(
+  void Assembly(AssemblyValidationProperties& item) {
+    Geom(item);
+    Asserted();
+    Member(
+        item.NumberOfChildren(), [this](int& value) { m_text.Int(value); },
+        [&item](int value) { item.SetNumberOfChildren(value); });
+    OptionalPoint(
         [&item](const VKR::Position& point) { item.SetNotionalSolidsCentroid(point); });
   }
 
@@ -364,16 +395,14 @@ namespace detail {
 bool ReadValidationText(const char* text, std::size_t size,
                         ValidationPropertiesExtensionData& record) {
   Reader reader(text, size);
-  if (!reader.Record(record)) return false;
-  // Taken only when the record writes back to exactly this text: then the archive-based reader,
-  // for which the writer's bytes are Boost's own, reads the same values from it.
-  std::string again;
-  try {
-    if (!WriteValidationText(record, again)) return false;
-  } catch (const boost::archive::archive_exception&) {
-    return false;  // a value no text can hold, such as an infinity spelled out
-  }
-  return again.size() == size && std::memcmp(again.data(), text, size) == 0;
+  if (reader.Header() != kArchiveLibraryVersion) return false;
+  // A refusal up to here leaves the record as it was; from here on it holds what was read.
+  reader.RecordPreamble();
+  auto fresh = std::make_unique<Vector<ValidationProperties*>>();
+  Vector<ValidationProperties*>*& list = TextAccess::List(record);
+  OwnedList<ValidationProperties>::Destroy(list);
+  list = fresh.release();
+  return reader.Items(*list);
 }
 
 }  // namespace detail

@@ -15,9 +15,10 @@ namespace detail {
 // program itself), which the Boost-based writer then handles.
 bool WriteValidationText(const ValidationPropertiesExtensionData& record, std::string& out);
 
-// Reads a text into record, a new empty record, when the text is exactly what the writer above
-// writes for the record read; returns false otherwise, record then holding whatever was read, to
-// be discarded. The caller reads any text refused here with the archive-based reader.
+// Reads a text into record as the archive-based reader reads it: the same texts accepted with
+// the same values, the same exceptions for the others, the same record left after them. Returns
+// false for a text that reader must read itself: one of another library version, or one naming
+// an item class only the archive classes know; record then holds nothing that matters.
 bool ReadValidationText(const char* text, std::size_t size,
                         ValidationPropertiesExtensionData& record);
 

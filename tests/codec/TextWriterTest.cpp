@@ -188,22 +188,26 @@ TEST(TextWriter, GeneratedValidationRecordsMatchTheArchiveWriter) {
   }
 }
 
+void AddAnyGroups(std::mt19937_64& random, UDAExtensionData& record) {
+  const std::uint64_t groups = random() % 6;
+  for (std::uint64_t g = 0; g < groups; ++g) {
+    if (random() % 5 == 0) {
+      record.AddItem(nullptr);
+      continue;
+    }
+    auto* group = new UDAPropertyGroup();
+    group->SetName(AnyText(random));
+    const std::uint64_t attributes = random() % 7;
+    for (std::uint64_t a = 0; a < attributes; ++a) group->AddItem(AnyAttribute(random));
+    record.AddItem(group);
+  }
+}
+
 TEST(TextWriter, GeneratedUdaRecordsMatchTheArchiveWriter) {
   std::mt19937_64 random(1223);
   for (int round = 0; round < 2000; ++round) {
     UDAExtensionData record;
-    const std::uint64_t groups = random() % 6;
-    for (std::uint64_t g = 0; g < groups; ++g) {
-      if (random() % 5 == 0) {
-        record.AddItem(nullptr);
-        continue;
-      }
-      auto* group = new UDAPropertyGroup();
-      group->SetName(AnyText(random));
-      const std::uint64_t attributes = random() % 7;
-      for (std::uint64_t a = 0; a < attributes; ++a) group->AddItem(AnyAttribute(random));
-      record.AddItem(group);
-    }
+    AddAnyGroups(random, record);
     ASSERT_EQ(Written(record), Reference(record)) << "round " << round;
   }
 }
@@ -268,6 +272,9 @@ void ExpectReadAlike(const std::string& text) {
   EXPECT_EQ(Outcome<ValidationPropertiesExtensionData>(text, viaInit),
             Outcome<ValidationPropertiesExtensionData>(text, detail::LoadValidationWithArchive))
       << text;
+  EXPECT_EQ(Outcome<UDAExtensionData>(text, viaInit),
+            Outcome<UDAExtensionData>(text, detail::LoadUdaWithArchive))
+      << text;
 }
 
 TEST(TextReader, GeneratedRecordsLoadAsWithTheArchiveReader) {
@@ -277,6 +284,9 @@ TEST(TextReader, GeneratedRecordsLoadAsWithTheArchiveReader) {
     const std::uint64_t items = random() % 8;
     for (std::uint64_t i = 0; i < items; ++i) validation.AddValidationProperties(AnyItem(random));
     ExpectReadAlike(Written(validation));
+    UDAExtensionData uda;
+    AddAnyGroups(random, uda);
+    ExpectReadAlike(Written(uda));
   }
 }
 
