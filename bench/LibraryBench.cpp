@@ -1,7 +1,9 @@
 // Save and Load of the library's two records over the benchmark workloads.
 //
 // Save is AsExtensionDataContent of a record read from its text, Load is Init (without
-// transform and unit) into a new record; making and destroying records are not timed. Each
+// transform and unit) into a new record; making and destroying records are not timed. The
+// Codec benchmarks time Save and Load themselves, through the library's own text writer and
+// reader and through the archive-based ones they replace, on small and large records. Each
 // benchmark also measures one call with the counting allocator and reports the text's size and
 // hash.
 //
@@ -9,12 +11,15 @@
 // the library writes now, instead of checking them.
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "BenchSupport.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
+#include "uda/UdaText.hpp"
+#include "validation/ValidationText.hpp"
 
 using namespace VKR;
 using namespace VKR::STEPExtensionData;
@@ -201,6 +206,201 @@ void UdaLoad(benchmark::State& state) {
   Load<UDAExtensionData>(state, content);
 }
 
+// The library's own text writer and reader against its archive-based ones, the reference they
+// replace, on the same records in the same run: Save into a host string, Load into a record.
+
+enum class Path { kOwn, kArchive };
+
+// A record whose Save and Load, which the host reaches through Init and AsExtensionDataContent,
+// the benchmarks call directly, as they call the archive-based ones.
+template <class Record>
+struct Exposed : Record {
+  using Record::Load;
+  using Record::Save;
+};
+
+void SaveWith(Path path, const Exposed<ValidationPropertiesExtensionData>& record, UTF8String& data) {
+  if (path == Path::kOwn) {
+    record.Save(data);
+  } else {
+    detail::SaveValidationWithArchive(record, data);
+  }
+}
+void SaveWith(Path path, const Exposed<UDAExtensionData>& record, UTF8String& data) {
+  if (path == Path::kOwn) {
+    record.Save(data);
+  } else {
+    detail::SaveUdaWithArchive(record, data);
+  }
+}
+void LoadWith(Path path, Exposed<ValidationPropertiesExtensionData>& record, const UTF8String& data) {
+  if (path == Path::kOwn) {
+    record.Load(data);
+  } else {
+    detail::LoadValidationWithArchive(record, data);
+  }
+}
+void LoadWith(Path path, Exposed<UDAExtensionData>& record, const UTF8String& data) {
+  if (path == Path::kOwn) {
+    record.Load(data);
+  } else {
+    detail::LoadUdaWithArchive(record, data);
+  }
+}
+
+// Allocations of one counted call, and those of them the call did not leave allocated: for
+// Save, the blocks besides the text it hands over; for Load, besides the objects the record keeps.
+template <class Call>
+void ReportAllocations(benchmark::State& state, Call call) {
+  const std::size_t blocksBefore = stepext_alloc::LiveBlocks();
+  MemoryProbe probe;
+  call();
+  probe.Stop();
+  const std::size_t blocksAfter = stepext_alloc::LiveBlocks();
+  const std::size_t kept = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
+  ReportMemory(state, probe);
+  state.counters["allocations_not_kept"] = static_cast<double>(probe.Allocations() - kept);
+}
+
+template <class Record>
+void CodecSave(benchmark::State& state, const Record& record, Path path) {
+  UTF8String data;
+  SaveWith(path, record, data);
+  ReportText(state, data.Value());
+  const std::size_t bytes = std::strlen(data.Value());
+  ReportAllocations(state, [&] {
+    UTF8String fresh;
+    SaveWith(path, record, fresh);
+    benchmark::DoNotOptimize(&fresh);
+  });
+  for (auto _ : state) {
+    SaveWith(path, record, data);
+    benchmark::DoNotOptimize(&data);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// Small records load into one record again and again, each Load replacing what the last one
+// read; large ones into a new record each time, made and destroyed outside the timing.
+template <class Record>
+void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool large) {
+  ReportText(state, data.Value());
+  const std::size_t bytes = std::strlen(data.Value());
+  {
+    Record record;
+    ReportAllocations(state, [&] { LoadWith(path, record, data); });
+  }
+  Record reused;
+  for (auto _ : state) {
+    if (large) {
+      state.PauseTiming();
+      auto record = std::make_unique<Record>();
+      state.ResumeTiming();
+      LoadWith(path, *record, data);
+      benchmark::DoNotOptimize(record.get());
+      state.PauseTiming();
+      record.reset();
+      state.ResumeTiming();
+    } else {
+      LoadWith(path, reused, data);
+      benchmark::DoNotOptimize(&reused);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+std::unique_ptr<ValidationPropertiesExtensionData> SmallValidationRecord(std::size_t items) {
+  auto record = std::make_unique<ValidationPropertiesExtensionData>();
+  for (std::size_t i = 0; i < items; ++i) {
+    auto solid = std::make_unique<SolidGeomValidationProperties>();
+    solid->SetLengthUnit(kUnitMillimeter);
+    solid->SetCentroid(Position(12.5 + i, -3.0 / 7.0, 1e-3));
+    solid->SetIndependentGeometry(i % 2 == 0);
+    solid->SetSurfaceArea(2.0 / 3.0 * 1e4);
+    solid->SetVolume(3.14159265358979312e5);
+    solid->SetWettedArea(1.0 / 3.0);
+    if (i == 1) {
+      auto curve = std::make_unique<CurveGeomValidationProperties>();
+      curve->SetLengthUnit(kUnitMillimeter);
+      curve->SetCentroid(Position(1.0 / 9.0, 2.0, 3.0));
+      curve->SetLength(123.456789012345678);
+      record->AddValidationProperties(std::move(curve));
+    } else if (i == 2) {
+      auto surface = std::make_unique<SurfaceGeomValidationProperties>();
+      surface->SetLengthUnit(kUnitMillimeter);
+      surface->SetCentroid(Position(-1.0, 0.5, 1.0 / 11.0));
+      surface->SetSurfaceArea(9876.54321);
+      record->AddValidationProperties(std::move(surface));
+    } else {
+      record->AddValidationProperties(std::move(solid));
+    }
+  }
+  return record;
+}
+
+std::unique_ptr<UDAExtensionData> SmallUdaRecord(std::size_t groups) {
+  auto record = std::make_unique<UDAExtensionData>();
+  for (std::size_t g = 0; g < groups; ++g) {
+    auto group = std::make_unique<UDAPropertyGroup>();
+    group->SetName(g == 0 ? L"Material" : L"Supplier");
+    UserAttribute attribute;
+    attribute.SetValueName(L"name");
+    attribute.SetValue(L"Steel S235");
+    group->AddItem(attribute);
+    attribute.SetValueName(L"batch");
+    attribute.SetValue(4711);
+    group->AddItem(attribute);
+    attribute.SetValueName(L"density");
+    attribute.SetValue(7.85e-6);
+    group->AddItem(attribute);
+    attribute.SetValueName(L"certified");
+    attribute.SetValue(true);
+    group->AddItem(attribute);
+    attribute.SetValueName(L"finish");
+    attribute.SetValue(L"galvanised");
+    group->AddItem(attribute);
+    record->AddItem(group.release());
+  }
+  return record;
+}
+
+template <class Built>
+void RegisterCodec(const std::string& workload, std::unique_ptr<Built> built, bool large) {
+  using Record = Exposed<Built>;
+  // Shared by the benchmarks of one workload, alive until the program ends; the record is read
+  // from its text, as the other Save benchmarks' records are.
+  auto* const record = new Record();
+  record->Init(built->AsExtensionDataContent(kUnitMillimeter), false);
+  built.reset();
+  auto* const data = new UTF8String();
+  record->Save(*data);
+  const auto unit = large ? benchmark::kMillisecond : benchmark::kNanosecond;
+  for (const Path path : {Path::kOwn, Path::kArchive}) {
+    const std::string suffix = path == Path::kOwn ? "/own" : "/archive";
+    benchmark::RegisterBenchmark(("CodecSave/" + workload + suffix).c_str(),
+                                 [record, path](benchmark::State& state) {
+                                   CodecSave(state, *record, path);
+                                 })
+        ->Unit(unit);
+    benchmark::RegisterBenchmark(("CodecLoad/" + workload + suffix).c_str(),
+                                 [data, path, large](benchmark::State& state) {
+                                   CodecLoad<Record>(state, *data, path, large);
+                                 })
+        ->Unit(unit);
+  }
+}
+
+void RegisterCodecBenchmarks() {
+  RegisterCodec("validation_1", SmallValidationRecord(1), false);
+  RegisterCodec("validation_3", SmallValidationRecord(3), false);
+  RegisterCodec("uda_1x5", SmallUdaRecord(1), false);
+  RegisterCodec("uda_2x5", SmallUdaRecord(2), false);
+  for (const std::size_t n : {1000, 10000, 100000, 1000000}) {
+    RegisterCodec("validation_" + std::to_string(n), MakeValidationRecord(n), true);
+    RegisterCodec("uda_" + std::to_string(n), MakeUdaRecord(n), true);
+  }
+}
+
 // The reference text of a record, written or checked; the text must also load back into a
 // record that writes it again unchanged.
 template <class Record>
@@ -253,6 +453,7 @@ int main(int argc, char** argv) {
   ForEachSize(benchmark::RegisterBenchmark("ValidationLoad", ValidationLoad));
   ForEachSize(benchmark::RegisterBenchmark("UdaSave", UdaSave));
   ForEachSize(benchmark::RegisterBenchmark("UdaLoad", UdaLoad));
+  RegisterCodecBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -73,6 +73,12 @@ void TextWriter::String(const char* bytes, std::size_t size) {
   m_out.append(bytes, size);
 }
 
+void TextWriter::String(const wchar_t* ascii, std::size_t size) {
+  Unsigned(size);
+  Token();
+  for (std::size_t i = 0; i < size; ++i) m_out.push_back(static_cast<char>(ascii[i]));
+}
+
 int TextWriter::Register(std::size_t cls) {
   ClassState& state = m_classes[cls];
   if (state.id < 0) state.id = m_nextClassId++;

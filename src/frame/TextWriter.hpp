@@ -35,6 +35,8 @@ public:
   void Double(double value);
   // A byte string: its length, one space, its bytes.
   void String(const char* bytes, std::size_t size);
+  // The same for wide text known to be ASCII, which is its own UTF-8 form.
+  void String(const wchar_t* ascii, std::size_t size);
 
   // An object of the class saved in place (a base part, a member, the record itself).
   void Object(std::size_t cls);

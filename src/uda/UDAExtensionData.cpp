@@ -63,7 +63,9 @@ void UDAExtensionData::Load(const UTF8String& data) {
 }
 
 void UDAExtensionData::Save(UTF8String& data) const {
+  // Room for a group of a few short attributes; longer texts grow as they are written.
   std::string text;
+  text.reserve(64 + 256 * m_list->size());
   detail::WriteUdaText(*this, text);
   data = text.c_str();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <cstring>
@@ -45,9 +47,18 @@ constexpr TextWriter::ClassTraits kTraits[kClassCount] = {
 };
 static_assert(kClassCount <= TextWriter::kMaxClasses, "the text holds at most kMaxClasses");
 
-// Wide text as the bytes of its UTF-8 form, up to its first NUL.
+// Wide text as the bytes of its UTF-8 form, up to its first NUL. ASCII text is its own UTF-8
+// form and is written as it is; any other goes through the host's conversion.
 void Text(TextWriter& text, const UTF16String& value) {
   text.Object(kText);
+  const wchar_t* const wide = value.Value();
+  std::size_t length = 0;
+  bool ascii = true;
+  for (; wide[length] != L'\0'; ++length) ascii = ascii && wide[length] >= 0 && wide[length] < 0x80;
+  if (ascii) {
+    text.String(wide, length);
+    return;
+  }
   const UTF8String utf8(value);
   const char* const bytes = utf8.Value();
   text.String(bytes, std::strlen(bytes));
@@ -55,21 +66,25 @@ void Text(TextWriter& text, const UTF16String& value) {
 
 void Attribute(TextWriter& text, const UserAttribute& attribute) {
   text.Object(kAttribute);
-  Text(text, attribute.ValueName());
-  const UserAttribute::ValueTypeEnum type = attribute.ValueType();
+  Text(text, TextAccess::ValueName(attribute));
+  const UserAttribute::ValueTypeEnum type = TextAccess::ValueType(attribute);
   text.Int(static_cast<std::int32_t>(type));
-  UTF16String string;
-  int integer = 0;
-  double real = 0;
-  bool flag = false;
-  if (attribute.IsString(string)) {
-    Text(text, string);
-  } else if (attribute.IsInt(integer)) {
-    text.Int(integer);
-  } else if (attribute.IsDouble(real)) {
-    text.Double(real);
-  } else if (attribute.IsBool(flag)) {
-    text.Bool(flag);
+  const auto& value = TextAccess::Value(attribute);
+  switch (type) {
+    case UserAttribute::kValueTypeString:
+      Text(text, *value.text);
+      break;
+    case UserAttribute::kValueTypeInt:
+      text.Int(value.integer);
+      break;
+    case UserAttribute::kValueTypeDouble:
+      text.Double(value.real);
+      break;
+    case UserAttribute::kValueTypeBool:
+      text.Bool(value.boolean);
+      break;
+    default:
+      break;
   }
 }
 
@@ -105,11 +120,41 @@ public:
 
 private:
   // Wide text from the bytes of its UTF-8 form; the target changes only once all are read.
+  // ASCII bytes are their own wide text; any other go through the host's conversion.
   void Text(UTF16String& target) {
     m_text.Object(kText);
     const std::string_view bytes = m_text.String();
-    m_bytes.assign(bytes.data(), bytes.size());
-    target = UTF16String(UTF8String(m_bytes.c_str()));
+    bool ascii = true;
+    for (const char byte : bytes) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+    if (!ascii) {
+      m_bytes.assign(bytes.data(), bytes.size());
+      Replace(target, UTF8String(m_bytes.c_str()));
+      return;
+    }
+    wchar_t buffer[64];
+    wchar_t* wide = buffer;
+    std::unique_ptr<wchar_t[]> large;
+    if (bytes.size() >= std::size(buffer)) {
+      large.reset(new wchar_t[bytes.size() + 1]);
+      wide = large.get();
+    }
+    std::copy(bytes.begin(), bytes.end(), wide);
+    wide[bytes.size()] = L'\0';
+    Replace(target, wide);
+  }
+
+  // Builds the text where the old one was instead of assigning a copy of a temporary, which the
+  // host's string type would allocate twice for. Should building it fail, an empty text stands
+  // there, as an assignment that failed would leave one that is complete.
+  template <class Source>
+  static void Replace(UTF16String& target, const Source& source) {
+    target.~UTF16String();
+    try {
+      new (&target) UTF16String(source);
+    } catch (...) {
+      new (&target) UTF16String();
+      throw;
+    }
   }
 
   void Group(UDAPropertyGroup& group) {
@@ -189,7 +234,7 @@ void WriteUdaText(const UDAExtensionData& record, std::string& out) {
       continue;
     }
     text.Pointer(kGroup, kGroup);
-    Text(text, group->Name());
+    Text(text, TextAccess::Name(*group));
     text.Object(kAttributes);
     text.Object(kAttributesBase);
     text.Unsigned(group->ItemCount());

@@ -94,7 +94,9 @@ void detail::LoadValidationWithArchive(ValidationPropertiesExtensionData& record
 }
 
 void ValidationPropertiesExtensionData::Save(UTF8String& data) const {
+  // Room for the longest item text, so that the text is allocated once.
   std::string text;
+  text.reserve(128 + 256 * m_list->size());
   if (!detail::WriteValidationText(*this, text)) {
     detail::SaveRecord(*this, data);  // an item of a class only the archive classes know
     return;
