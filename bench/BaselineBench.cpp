@@ -21,6 +21,7 @@
 #include <boost/serialization/vector.hpp>
 #include <cstdio>
 #include <locale>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -396,8 +397,8 @@ std::unique_ptr<plain::ValidationRecord> MakeValidationRecord(std::size_t n) {
 plain::Group* MakePlainGroup(const GroupShape& shape) {
   auto group = std::make_unique<plain::Group>();
   group->name = VKR::UTF16String(shape.name.c_str());
-  group->attributes.resize(kAttributesPerGroup);
-  for (std::size_t j = 0; j < kAttributesPerGroup; ++j) {
+  group->attributes.resize(shape.count);
+  for (std::size_t j = 0; j < shape.count; ++j) {
     const AttributeShape& a = shape.attributes[j];
     plain::Attribute& attribute = group->attributes[j];
     attribute.name = VKR::UTF16String(a.name.c_str());
@@ -492,6 +493,112 @@ void UdaLoad(benchmark::State& state) {
   Load<plain::UdaRecord>(state, text);
 }
 
+// Bare Boost beside the library's own writer and reader and its archive-based ones: the same
+// records and texts as bench_library's Codec benchmarks, under the same names ending in /boost.
+template <class Record>
+void CodecSave(benchmark::State& state, const Record& record) {
+  const std::string first = SaveText(record);
+  ReportText(state, first);
+  ReportAllocations(state, [&] { benchmark::DoNotOptimize(SaveText(record).data()); });
+  for (auto _ : state) {
+    const std::string text = SaveText(record);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * first.size()));
+}
+
+template <class Record>
+void CodecLoad(benchmark::State& state, const std::string& text, bool large) {
+  ReportText(state, text);
+  {
+    Record record;
+    ReportAllocations(state, [&] { LoadText(text, record); });
+  }
+  for (auto _ : state) {
+    if (large) {
+      state.PauseTiming();
+      auto record = std::make_unique<Record>();
+      state.ResumeTiming();
+      LoadText(text, *record);
+      benchmark::DoNotOptimize(record.get());
+      state.PauseTiming();
+      record.reset();
+      state.ResumeTiming();
+    } else {
+      Record record;
+      LoadText(text, record);
+      benchmark::DoNotOptimize(&record);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+std::unique_ptr<plain::ValidationRecord> ValidationRecordOf(const std::vector<ItemShape>& shapes) {
+  auto record = std::make_unique<plain::ValidationRecord>();
+  record->list = new plain::ItemList();
+  for (const ItemShape& shape : shapes) record->list->push_back(MakePlainItem(shape));
+  return record;
+}
+
+std::unique_ptr<plain::UdaRecord> UdaRecordOf(const std::vector<GroupShape>& shapes) {
+  auto record = std::make_unique<plain::UdaRecord>();
+  record->list = new plain::GroupList();
+  for (const GroupShape& shape : shapes) record->list->push_back(MakePlainGroup(shape));
+  return record;
+}
+
+// One workload, built the first time one of its benchmarks runs; alive until the program ends.
+template <class Record>
+struct CodecCase {
+  std::function<std::unique_ptr<Record>()> make;
+  std::unique_ptr<Record> record;
+  std::string text;
+
+  void Ready() {
+    if (record) return;
+    record = Reloaded(make());
+    text = SaveText(*record);
+  }
+};
+
+template <class Record>
+void RegisterCodec(const std::string& workload, std::function<std::unique_ptr<Record>()> make,
+                   bool large) {
+  auto* const codec = new CodecCase<Record>{std::move(make), nullptr, std::string()};
+  const auto unit = large ? benchmark::kMillisecond : benchmark::kNanosecond;
+  benchmark::RegisterBenchmark(("CodecSave/" + workload + "/boost").c_str(),
+                               [codec](benchmark::State& state) {
+                                 codec->Ready();
+                                 CodecSave(state, *codec->record);
+                               })
+      ->Unit(unit);
+  benchmark::RegisterBenchmark(("CodecLoad/" + workload + "/boost").c_str(),
+                               [codec, large](benchmark::State& state) {
+                                 codec->Ready();
+                                 CodecLoad<Record>(state, codec->text, large);
+                               })
+      ->Unit(unit);
+}
+
+void RegisterCodecBenchmarks() {
+  using Validation = plain::ValidationRecord;
+  using Uda = plain::UdaRecord;
+  for (const std::size_t items : {1, 3}) {
+    RegisterCodec<Validation>("validation_" + std::to_string(items),
+                              [items] { return ValidationRecordOf(SmallValidationShapes(items)); },
+                              false);
+  }
+  for (const std::size_t groups : {1, 2}) {
+    RegisterCodec<Uda>("uda_" + std::to_string(groups) + "x5",
+                       [groups] { return UdaRecordOf(SmallUdaShapes(groups)); }, false);
+  }
+  for (const std::size_t n : {1000, 10000, 100000, 1000000}) {
+    RegisterCodec<Validation>("validation_" + std::to_string(n),
+                              [n] { return MakeValidationRecord(n); }, true);
+    RegisterCodec<Uda>("uda_" + std::to_string(n), [n] { return MakeUdaRecord(n); }, true);
+  }
+}
+
 template <class Record>
 bool CheckReference(const char* name, const Record& record) {
   if (!MatchesReference(name, SaveText(record))) return false;
@@ -521,6 +628,7 @@ int main(int argc, char** argv) {
   ForEachSize(benchmark::RegisterBenchmark("ValidationLoad", ValidationLoad));
   ForEachSize(benchmark::RegisterBenchmark("UdaSave", UdaSave));
   ForEachSize(benchmark::RegisterBenchmark("UdaLoad", UdaLoad));
+  RegisterCodecBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

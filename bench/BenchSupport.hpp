@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,20 @@ inline void ReportMemory(benchmark::State& state, const MemoryProbe& probe) {
   state.counters["peak_bytes"] = static_cast<double>(probe.PeakExtra());
   state.counters["retained_bytes"] = static_cast<double>(probe.Retained());
   state.counters["allocations"] = static_cast<double>(probe.Allocations());
+}
+
+// Allocations of one counted call, and those of them the call did not leave allocated: for
+// Save, the blocks besides the text it hands over; for Load, besides the objects the record keeps.
+template <class Call>
+inline void ReportAllocations(benchmark::State& state, Call call) {
+  const std::size_t blocksBefore = stepext_alloc::LiveBlocks();
+  MemoryProbe probe;
+  call();
+  probe.Stop();
+  const std::size_t blocksAfter = stepext_alloc::LiveBlocks();
+  const std::size_t kept = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
+  ReportMemory(state, probe);
+  state.counters["allocations_not_kept"] = static_cast<double>(probe.Allocations() - kept);
 }
 
 inline void ReportItems(benchmark::State& state) {

@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
@@ -95,7 +97,8 @@ std::unique_ptr<ValidationPropertiesExtensionData> MakeValidationRecord(std::siz
 UDAPropertyGroup* MakeLibraryGroup(const GroupShape& shape) {
   auto group = std::make_unique<UDAPropertyGroup>();
   group->SetName(UTF16String(shape.name.c_str()));
-  for (const AttributeShape& a : shape.attributes) {
+  for (std::size_t j = 0; j < shape.count; ++j) {
+    const AttributeShape& a = shape.attributes[j];
     UserAttribute attribute;
     attribute.SetValueName(UTF16String(a.name.c_str()));
     switch (a.type) {
@@ -248,20 +251,6 @@ void LoadWith(Path path, Exposed<UDAExtensionData>& record, const UTF8String& da
   }
 }
 
-// Allocations of one counted call, and those of them the call did not leave allocated: for
-// Save, the blocks besides the text it hands over; for Load, besides the objects the record keeps.
-template <class Call>
-void ReportAllocations(benchmark::State& state, Call call) {
-  const std::size_t blocksBefore = stepext_alloc::LiveBlocks();
-  MemoryProbe probe;
-  call();
-  probe.Stop();
-  const std::size_t blocksAfter = stepext_alloc::LiveBlocks();
-  const std::size_t kept = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
-  ReportMemory(state, probe);
-  state.counters["allocations_not_kept"] = static_cast<double>(probe.Allocations() - kept);
-}
-
 template <class Record>
 void CodecSave(benchmark::State& state, const Record& record, Path path) {
   UTF8String data;
@@ -280,8 +269,9 @@ void CodecSave(benchmark::State& state, const Record& record, Path path) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// Small records load into one record again and again, each Load replacing what the last one
-// read; large ones into a new record each time, made and destroyed outside the timing.
+// Load into a new record. Small records are made, loaded and destroyed inside the timing, as a
+// host does per object (pausing the timer would cost more than the load); large ones are made
+// and destroyed outside it.
 template <class Record>
 void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool large) {
   ReportText(state, data.Value());
@@ -290,7 +280,6 @@ void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool 
     Record record;
     ReportAllocations(state, [&] { LoadWith(path, record, data); });
   }
-  Record reused;
   for (auto _ : state) {
     if (large) {
       state.PauseTiming();
@@ -302,102 +291,85 @@ void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool 
       record.reset();
       state.ResumeTiming();
     } else {
-      LoadWith(path, reused, data);
-      benchmark::DoNotOptimize(&reused);
+      Record record;
+      LoadWith(path, record, data);
+      benchmark::DoNotOptimize(&record);
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-std::unique_ptr<ValidationPropertiesExtensionData> SmallValidationRecord(std::size_t items) {
+std::unique_ptr<ValidationPropertiesExtensionData> ValidationRecordOf(
+    const std::vector<ItemShape>& shapes) {
   auto record = std::make_unique<ValidationPropertiesExtensionData>();
-  for (std::size_t i = 0; i < items; ++i) {
-    auto solid = std::make_unique<SolidGeomValidationProperties>();
-    solid->SetLengthUnit(kUnitMillimeter);
-    solid->SetCentroid(Position(12.5 + i, -3.0 / 7.0, 1e-3));
-    solid->SetIndependentGeometry(i % 2 == 0);
-    solid->SetSurfaceArea(2.0 / 3.0 * 1e4);
-    solid->SetVolume(3.14159265358979312e5);
-    solid->SetWettedArea(1.0 / 3.0);
-    if (i == 1) {
-      auto curve = std::make_unique<CurveGeomValidationProperties>();
-      curve->SetLengthUnit(kUnitMillimeter);
-      curve->SetCentroid(Position(1.0 / 9.0, 2.0, 3.0));
-      curve->SetLength(123.456789012345678);
-      record->AddValidationProperties(std::move(curve));
-    } else if (i == 2) {
-      auto surface = std::make_unique<SurfaceGeomValidationProperties>();
-      surface->SetLengthUnit(kUnitMillimeter);
-      surface->SetCentroid(Position(-1.0, 0.5, 1.0 / 11.0));
-      surface->SetSurfaceArea(9876.54321);
-      record->AddValidationProperties(std::move(surface));
-    } else {
-      record->AddValidationProperties(std::move(solid));
-    }
-  }
+  for (const ItemShape& shape : shapes) record->AddValidationProperties(MakeLibraryItem(shape));
   return record;
 }
 
-std::unique_ptr<UDAExtensionData> SmallUdaRecord(std::size_t groups) {
+std::unique_ptr<UDAExtensionData> UdaRecordOf(const std::vector<GroupShape>& shapes) {
   auto record = std::make_unique<UDAExtensionData>();
-  for (std::size_t g = 0; g < groups; ++g) {
-    auto group = std::make_unique<UDAPropertyGroup>();
-    group->SetName(g == 0 ? L"Material" : L"Supplier");
-    UserAttribute attribute;
-    attribute.SetValueName(L"name");
-    attribute.SetValue(L"Steel S235");
-    group->AddItem(attribute);
-    attribute.SetValueName(L"batch");
-    attribute.SetValue(4711);
-    group->AddItem(attribute);
-    attribute.SetValueName(L"density");
-    attribute.SetValue(7.85e-6);
-    group->AddItem(attribute);
-    attribute.SetValueName(L"certified");
-    attribute.SetValue(true);
-    group->AddItem(attribute);
-    attribute.SetValueName(L"finish");
-    attribute.SetValue(L"galvanised");
-    group->AddItem(attribute);
-    record->AddItem(group.release());
-  }
+  for (const GroupShape& shape : shapes) record->AddItem(MakeLibraryGroup(shape));
   return record;
 }
+
+// One workload of the Codec benchmarks, built the first time one of its benchmarks runs, so
+// that a run of a few benchmarks builds only their records; alive until the program ends.
+template <class Built>
+struct CodecCase {
+  std::function<std::unique_ptr<Built>()> make;
+  std::unique_ptr<Exposed<Built>> record;  // read from its text, as the other Save benchmarks'
+  UTF8String data;
+
+  void Ready() {
+    if (record) return;
+    std::unique_ptr<Built> built = make();
+    record = std::make_unique<Exposed<Built>>();
+    record->Init(built->AsExtensionDataContent(kUnitMillimeter), false);
+    built.reset();
+    record->Save(data);
+  }
+};
 
 template <class Built>
-void RegisterCodec(const std::string& workload, std::unique_ptr<Built> built, bool large) {
+void RegisterCodec(const std::string& workload, std::function<std::unique_ptr<Built>()> make,
+                   bool large) {
   using Record = Exposed<Built>;
-  // Shared by the benchmarks of one workload, alive until the program ends; the record is read
-  // from its text, as the other Save benchmarks' records are.
-  auto* const record = new Record();
-  record->Init(built->AsExtensionDataContent(kUnitMillimeter), false);
-  built.reset();
-  auto* const data = new UTF8String();
-  record->Save(*data);
+  auto* const codec = new CodecCase<Built>{std::move(make), nullptr, UTF8String()};
   const auto unit = large ? benchmark::kMillisecond : benchmark::kNanosecond;
   for (const Path path : {Path::kOwn, Path::kArchive}) {
     const std::string suffix = path == Path::kOwn ? "/own" : "/archive";
     benchmark::RegisterBenchmark(("CodecSave/" + workload + suffix).c_str(),
-                                 [record, path](benchmark::State& state) {
-                                   CodecSave(state, *record, path);
+                                 [codec, path](benchmark::State& state) {
+                                   codec->Ready();
+                                   CodecSave(state, *codec->record, path);
                                  })
         ->Unit(unit);
     benchmark::RegisterBenchmark(("CodecLoad/" + workload + suffix).c_str(),
-                                 [data, path, large](benchmark::State& state) {
-                                   CodecLoad<Record>(state, *data, path, large);
+                                 [codec, path, large](benchmark::State& state) {
+                                   codec->Ready();
+                                   CodecLoad<Record>(state, codec->data, path, large);
                                  })
         ->Unit(unit);
   }
 }
 
 void RegisterCodecBenchmarks() {
-  RegisterCodec("validation_1", SmallValidationRecord(1), false);
-  RegisterCodec("validation_3", SmallValidationRecord(3), false);
-  RegisterCodec("uda_1x5", SmallUdaRecord(1), false);
-  RegisterCodec("uda_2x5", SmallUdaRecord(2), false);
+  using Validation = ValidationPropertiesExtensionData;
+  for (const std::size_t items : {1, 3}) {
+    RegisterCodec<Validation>("validation_" + std::to_string(items),
+                              [items] { return ValidationRecordOf(SmallValidationShapes(items)); },
+                              false);
+  }
+  for (const std::size_t groups : {1, 2}) {
+    RegisterCodec<UDAExtensionData>("uda_" + std::to_string(groups) + "x5",
+                                    [groups] { return UdaRecordOf(SmallUdaShapes(groups)); },
+                                    false);
+  }
   for (const std::size_t n : {1000, 10000, 100000, 1000000}) {
-    RegisterCodec("validation_" + std::to_string(n), MakeValidationRecord(n), true);
-    RegisterCodec("uda_" + std::to_string(n), MakeUdaRecord(n), true);
+    RegisterCodec<Validation>("validation_" + std::to_string(n),
+                              [n] { return MakeValidationRecord(n); }, true);
+    RegisterCodec<UDAExtensionData>("uda_" + std::to_string(n), [n] { return MakeUdaRecord(n); },
+                                    true);
   }
 }
 

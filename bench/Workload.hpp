@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace stepext_bench {
 
@@ -106,6 +107,7 @@ struct AttributeShape {
 struct GroupShape {
   std::wstring name;
   AttributeShape attributes[kAttributesPerGroup];
+  std::size_t count = kAttributesPerGroup;  // attributes in use, the first ones
 };
 
 // Eight attributes of rotating types; the strings of one group in ten are not ASCII.
@@ -137,6 +139,32 @@ inline GroupShape MakeGroup(std::size_t index) {
     }
   }
   return group;
+}
+
+// ---- codec workloads ----------------------------------------------------------------------
+
+// The small records a host writes and reads one per model object, besides the standard
+// workloads: validation records of one solid item, and of a curve, a surface and a solid item,
+// every value specified; UDA records of one and of two groups of five attributes.
+inline std::vector<ItemShape> SmallValidationShapes(std::size_t items) {
+  static constexpr ItemKind kThree[] = {ItemKind::kCurve, ItemKind::kSurface, ItemKind::kSolid};
+  std::vector<ItemShape> shapes;
+  for (std::size_t i = 0; i < items; ++i) {
+    ItemShape item = MakeItem(i);
+    item.kind = items == 1 ? ItemKind::kSolid : kThree[i % 3];
+    item.hasCentroid = item.hasFirst = item.hasSecond = true;
+    shapes.push_back(item);
+  }
+  return shapes;
+}
+
+inline std::vector<GroupShape> SmallUdaShapes(std::size_t groups) {
+  std::vector<GroupShape> shapes;
+  for (std::size_t i = 0; i < groups; ++i) {
+    shapes.push_back(MakeGroup(i));
+    shapes.back().count = 5;
+  }
+  return shapes;
 }
 
 // FNV-1a over a text; 32 bits, so that it passes exactly through a benchmark counter.

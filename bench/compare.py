@@ -2,9 +2,16 @@
 """Runs bench_library and bench_baseline and prints their figures side by side as Markdown.
 
 Usage: bench/compare.py BUILD_DIR [--rounds R] [--extra-rounds E] [--filter REGEX]
-                        [benchmark options...]
+                        [--codec] [benchmark options...]
 e.g.   bench/compare.py build/plain
        bench/compare.py build/plain --rounds 3 --filter '/(100|1000)$'
+       bench/compare.py build/plain --codec --rounds 3
+
+With --codec it times the Codec benchmarks instead: each workload's Save and Load through the
+library's own writer and reader (/own), through its archive-based ones (/archive, both in
+bench_library) and through bare Boost (/boost, in bench_baseline), the three in turn in every
+round, and prints their times, the median ratios own/archive and own/boost, MB/s and the
+allocations of one call that the call did not leave allocated.
 
 Each benchmark (workload, phase, N) runs R rounds (5 by default); a round runs the library
 binary and the baseline binary once each, right after one another and alternating which goes
@@ -23,6 +30,7 @@ workload and N.
 
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -40,6 +48,16 @@ def repetitions(n):
     return 3 if n >= 1000000 else 5
 
 
+def items_of(name):
+    """The number a benchmark's time is divided by: its N, or for a Codec benchmark the
+    entries of a large workload (validation_1000) and 1 for a small record (validation_3)."""
+    field = name.split("/")[1]
+    if field.isdigit():
+        return int(field)
+    count = field.rsplit("_", 1)[1]
+    return int(count) if count.isdigit() and int(count) >= 1000 else 1
+
+
 def run(binary, name, options):
     """The fastest repetition of one benchmark, with its CPU time per item in ns."""
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
@@ -47,7 +65,7 @@ def run(binary, name, options):
     try:
         command = [binary, "--benchmark_filter=^%s$" % name, "--benchmark_out=" + path,
                    "--benchmark_out_format=json", "--benchmark_report_aggregates_only=false"]
-        command.append("--benchmark_repetitions=%d" % repetitions(int(name.split("/")[1])))
+        command.append("--benchmark_repetitions=%d" % repetitions(items_of(name)))
         done = subprocess.run(command + RUN_OPTIONS + options, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
@@ -64,7 +82,7 @@ def run(binary, name, options):
             continue
         unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
         row = dict(entry)
-        row["ns_per_item"] = entry["cpu_time"] * unit / int(name.split("/")[1])
+        row["ns_per_item"] = entry["cpu_time"] * unit / items_of(name)
         if best is None or row["ns_per_item"] < best["ns_per_item"]:
             best = row
     if best is None:
@@ -141,6 +159,8 @@ def measure(build, pattern, rounds, extra, options):
     benchmarks = {}
     context = None
     for name in benchmark_names(library, pattern):
+        if name.startswith("Codec"):
+            continue
         workload_phase, n = name.split("/")
         benchmark = benchmarks[(workload_phase, int(n))] = Benchmark(name)
         for _ in range(rounds):
@@ -223,6 +243,101 @@ def print_tables(results, context, rounds):
     print("All goals met." if all_met else "Some goals are not met (marked above).")
 
 
+CODEC_SMALL_GOAL = 0.25
+CODEC_LARGE_GOAL = 0.30
+CODEC_ALLOCATION_GOAL = 3
+CODEC_PATHS = ("own", "archive", "boost")
+
+
+def codec(build, pattern, rounds, options):
+    library = os.path.join(build, "bench", "bench_library")
+    baseline = os.path.join(build, "bench", "bench_baseline")
+    keys = []
+    for name in benchmark_names(library, "^Codec.*/own$"):
+        key = name[:-len("/own")]
+        if re.search(pattern, key):
+            keys.append(key)
+    results = {}
+    context = None
+    for key in keys:
+        best = {}
+        ratios = {"archive": [], "boost": []}
+        for round_index in range(rounds):
+            order = CODEC_PATHS if round_index % 2 == 0 else tuple(reversed(CODEC_PATHS))
+            rows = {}
+            for path in order:
+                binary = baseline if path == "boost" else library
+                rows[path], context = run(binary, key + "/" + path, options)
+            for counter in ("text_bytes", "text_hash"):
+                if len({rows[path][counter] for path in CODEC_PATHS}) != 1:
+                    raise SystemExit("%s: the paths wrote different texts (%s)" % (key, counter))
+            for other in ratios:
+                ratios[other].append(rows["own"]["ns_per_item"] / rows[other]["ns_per_item"])
+            for path in CODEC_PATHS:
+                if path not in best or rows[path]["ns_per_item"] < best[path]["ns_per_item"]:
+                    best[path] = rows[path]
+        results[key] = {"best": best,
+                        "ratio": {other: statistics.median(r) for other, r in ratios.items()}}
+        print("%-32s own %10.0f  archive %10.0f  boost %10.0f  own/archive %.3f  own/boost %.3f"
+              % (key, best["own"]["ns_per_item"], best["archive"]["ns_per_item"],
+                 best["boost"]["ns_per_item"], results[key]["ratio"]["archive"],
+                 results[key]["ratio"]["boost"]), file=sys.stderr)
+    return results, context
+
+
+def print_codec(results, context, rounds):
+    print("Host: %s, %d CPUs at %.0f MHz, %s" % (context.get("host_name", "?"), context["num_cpus"],
+                                                context["mhz_per_cpu"], context["date"]))
+    print("Texts of the three paths identical in size and hash for every workload.")
+    print("Times: lowest CPU time of each path over %d rounds of 5 repetitions (3 for 10^6) with "
+          "%s, per record for small records and per entry for large ones; ratios: median over "
+          "the rounds of the ratio within the round.\n" % (rounds, " ".join(RUN_OPTIONS)))
+    print("| workload | phase | own ns | archive ns | bare Boost ns | own / archive | "
+          "own / bare Boost | own MB/s | archive MB/s | own allocations (not kept) | "
+          "archive allocations (not kept) |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    all_met = True
+    for key, result in results.items():
+        phase, workload = key.split("/")[0][len("Codec"):], key.split("/")[1]
+        best = result["best"]
+        large = items_of(key + "/own") > 1
+        goal = CODEC_LARGE_GOAL if large else CODEC_SMALL_GOAL
+        ratio = result["ratio"]["archive"]
+        all_met &= ratio <= goal
+        cells = [workload, phase]
+        cells += ["%.0f" % best[path]["ns_per_item"] for path in CODEC_PATHS]
+        cells += [marked(ratio, goal), "%.2f" % result["ratio"]["boost"]]
+        cells += ["%.0f" % (best[path]["bytes_per_second"] / 1e6) for path in ("own", "archive")]
+        for path in ("own", "archive"):
+            row = best[path]
+            cells.append("%d (%d)" % (row["allocations"], row["allocations_not_kept"]))
+        if workload == "validation_1":
+            all_met &= best["own"]["allocations_not_kept"] <= CODEC_ALLOCATION_GOAL
+        print("| " + " | ".join(cells) + " |")
+    print()
+    for kind in ("validation", "uda"):
+        for phase in ("Save", "Load"):
+            sizes = sorted(items_of(key + "/own") for key in results
+                           if key.startswith("Codec" + phase + "/" + kind + "_")
+                           and items_of(key + "/own") >= 1000)
+            if len(sizes) < 2:
+                continue
+            def per_item(path, n):
+                return results["Codec%s/%s_%d" % (phase, kind, n)]["best"][path]["ns_per_item"]
+            steps = []
+            for n in sizes[1:]:
+                own = per_item("own", n) / per_item("own", sizes[0]) - 1
+                boost = per_item("boost", n) / per_item("boost", sizes[0]) - 1
+                met = abs(own) <= FLAT_BAND or own <= boost
+                all_met &= met
+                steps.append("%d: %+.0f%% (bare Boost %+.0f%%)%s"
+                             % (n, 100 * own, 100 * boost, "" if met else " (over)"))
+            print("- %s %s, own time per entry against N = %d: %s"
+                  % (kind, phase, sizes[0], ", ".join(steps)))
+    print()
+    print("All goals met." if all_met else "Some goals are not met (marked above).")
+
+
 def main():
     args = sys.argv[1:]
     if not args or args[0].startswith("-"):
@@ -235,6 +350,11 @@ def main():
             values[flag] = args[at + 1]
             del args[at:at + 2]
     rounds, extra = int(values["--rounds"]), int(values["--extra-rounds"])
+    if "--codec" in args:
+        args.remove("--codec")
+        results, context = codec(build, values["--filter"], rounds, args)
+        print_codec(results, context, rounds)
+        return
     results, context = measure(build, values["--filter"], rounds, extra, args)
     print_tables(results, context, rounds)
 
