@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <cstring>
-#include <vector>
 
 #include "frame/Archive.hpp"
 #include "frame/OwnedList.hpp"

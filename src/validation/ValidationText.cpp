@@ -3,15 +3,12 @@
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/extended_type_info.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <climits>
-#include <cstdint>
-#include <cstring>
-#include <memory>
 #include <typeinfo>
-#include <vector>
 
 #include "frame/Archive.hpp"
 #include "frame/OwnedList.hpp"

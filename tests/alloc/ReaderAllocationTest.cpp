@@ -131,10 +131,14 @@ TEST(ReaderAllocationFailure, TheLibrarysReaderTakesTheFixtures) {
   ASSERT_TRUE(detail::ReadValidationText(text.c_str(), text.size(), record));
   EXPECT_EQ(ArchiveText(record), text);
   stepext_test::Exercise(record);
+  const std::string udaText = ReadFixture(kUdaText);
+  UdaRecord uda;
+  ASSERT_TRUE(detail::ReadUdaText(udaText.c_str(), udaText.size(), uda));
+  EXPECT_EQ(ArchiveText(uda), udaText);
 }
 
 // Straight through the reader: a failure throws; a read that completes has taken the whole text.
-TEST(ReaderAllocationFailure, ReadValidationTextThrowsBadAllocAndLeavesADisposableRecord) {
+TEST(ReaderAllocationFailure, TheReaderThrowsBadAllocAndLeavesADisposableRecord) {
   const std::string text = ReadFixture(kValidationText);
   Sweep([&](std::size_t n) {
     ValidationRecord record;
@@ -144,6 +148,19 @@ TEST(ReaderAllocationFailure, ReadValidationTextThrowsBadAllocAndLeavesADisposab
     if (!outcome.threw) {
       EXPECT_TRUE(taken) << "the text was handed on with allocation " << n << " failing";
       EXPECT_EQ(ArchiveText(record), text);
+    }
+    ExpectUsable(record);
+    return outcome;
+  });
+  const std::string udaText = ReadFixture(kUdaText);
+  Sweep([&](std::size_t n) {
+    UdaRecord record;
+    bool taken = false;
+    const Outcome outcome = RunFailing(
+        n, [&] { taken = detail::ReadUdaText(udaText.c_str(), udaText.size(), record); });
+    if (!outcome.threw) {
+      EXPECT_TRUE(taken) << "the text was handed on with allocation " << n << " failing";
+      EXPECT_EQ(ArchiveText(record), udaText);
     }
     ExpectUsable(record);
     return outcome;
