@@ -1,7 +1,10 @@
 #include "frame/TextWriter.hpp"
 
+#include <sys/mman.h>
+
 #include <boost/archive/archive_exception.hpp>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <system_error>
 
@@ -21,6 +24,20 @@ void Append(std::string& out, Number value) {
 }
 
 }  // namespace
+
+void TextWriter::Reserve(std::string& out, std::size_t bytes) {
+  out.reserve(bytes);
+#ifdef MADV_HUGEPAGE
+  constexpr std::size_t kLarge = std::size_t(8) << 20;
+  constexpr std::uintptr_t kPage = 4096;
+  if (out.capacity() < kLarge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + out.capacity()) & ~(kPage - 1);
+  // Only a hint: where the kernel declines, the text is written all the same.
+  static_cast<void>(madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE));
+#endif
+}
 
 TextWriter::TextWriter(std::string& out, const ClassTraits* classes)
     : m_out(out), m_traits(classes) {

@@ -24,6 +24,11 @@ public:
   // The most classes a record's text may hold.
   static constexpr std::size_t kMaxClasses = 16;
 
+  // Reserves room for a text of about bytes in out. A large text may be backed by the kernel's
+  // huge pages: writing a fresh buffer of many megabytes otherwise costs a page fault per 4 KiB,
+  // about as much as the writing itself.
+  static void Reserve(std::string& out, std::size_t bytes);
+
   // Writes the header into out, which receives the whole text. classes is indexed by the
   // caller's own class numbers, fewer than kMaxClasses.
   TextWriter(std::string& out, const ClassTraits* classes);

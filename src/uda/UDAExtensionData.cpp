@@ -7,6 +7,7 @@
 #include "frame/HostSerialization.hpp"
 #include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
+#include "frame/TextWriter.hpp"
 #include "uda/UdaText.hpp"
 
 namespace VKR {
@@ -65,7 +66,7 @@ void UDAExtensionData::Load(const UTF8String& data) {
 void UDAExtensionData::Save(UTF8String& data) const {
   // Room for a group of a few short attributes; longer texts grow as they are written.
   std::string text;
-  text.reserve(64 + 256 * m_list->size());
+  detail::TextWriter::Reserve(text, 64 + 256 * m_list->size());
   detail::WriteUdaText(*this, text);
   data = text.c_str();
 }

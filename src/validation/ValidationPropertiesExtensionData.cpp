@@ -7,6 +7,7 @@
 #include "frame/HostSerialization.hpp"
 #include "frame/OwnedList.hpp"
 #include "frame/RecordFrame.hpp"
+#include "frame/TextWriter.hpp"
 #include "validation/ValidationSerialization.hpp"
 #include "validation/ValidationText.hpp"
 
@@ -96,7 +97,7 @@ void detail::LoadValidationWithArchive(ValidationPropertiesExtensionData& record
 void ValidationPropertiesExtensionData::Save(UTF8String& data) const {
   // Room for the longest item text, so that the text is allocated once.
   std::string text;
-  text.reserve(128 + 256 * m_list->size());
+  detail::TextWriter::Reserve(text, 128 + 256 * m_list->size());
   if (!detail::WriteValidationText(*this, text)) {
     detail::SaveRecord(*this, data);  // an item of a class only the archive classes know
     return;
