@@ -14,7 +14,7 @@ class access;
 namespace VKR {
 namespace STEPExtensionData {
 namespace detail {
-// The library's own text reader, which builds records in place.
+// The library's own text writer and reader, which reach the records' members.
 struct TextAccess;
 }  // namespace detail
 }  // namespace STEPExtensionData
