@@ -547,7 +547,7 @@ std::unique_ptr<plain::UdaRecord> UdaRecordOf(const std::vector<GroupShape>& sha
   return record;
 }
 
-// One workload, built the first time one of its benchmarks runs; alive until the program ends.
+// One workload, built the first time one of its benchmarks runs; kept until the program ends.
 template <class Record>
 struct CodecCase {
   std::function<std::unique_ptr<Record>()> make;
@@ -564,7 +564,9 @@ struct CodecCase {
 template <class Record>
 void RegisterCodec(const std::string& workload, std::function<std::unique_ptr<Record>()> make,
                    bool large) {
-  auto* const codec = new CodecCase<Record>{std::move(make), nullptr, std::string()};
+  auto made = std::make_unique<CodecCase<Record>>();
+  made->make = std::move(make);
+  CodecCase<Record>* const codec = KeptUntilExit(std::move(made));
   const auto unit = large ? benchmark::kMillisecond : benchmark::kNanosecond;
   benchmark::RegisterBenchmark(("CodecSave/" + workload + "/boost").c_str(),
                                [codec](benchmark::State& state) {

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CountingAllocator.hpp"
 #include "Workload.hpp"
@@ -68,6 +70,14 @@ inline void ReportAllocations(benchmark::State& state, Call call) {
   const std::size_t kept = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
   ReportMemory(state, probe);
   state.counters["allocations_not_kept"] = static_cast<double>(probe.Allocations() - kept);
+}
+
+// Owns object until the program ends, for what registered benchmarks share.
+template <class T>
+T* KeptUntilExit(std::unique_ptr<T> object) {
+  static std::vector<std::unique_ptr<T>> kept;
+  kept.push_back(std::move(object));
+  return kept.back().get();
 }
 
 inline void ReportItems(benchmark::State& state) {

@@ -313,7 +313,7 @@ std::unique_ptr<UDAExtensionData> UdaRecordOf(const std::vector<GroupShape>& sha
 }
 
 // One workload of the Codec benchmarks, built the first time one of its benchmarks runs, so
-// that a run of a few benchmarks builds only their records; alive until the program ends.
+// that a run of a few benchmarks builds only their records; kept until the program ends.
 template <class Built>
 struct CodecCase {
   std::function<std::unique_ptr<Built>()> make;
@@ -334,7 +334,9 @@ template <class Built>
 void RegisterCodec(const std::string& workload, std::function<std::unique_ptr<Built>()> make,
                    bool large) {
   using Record = Exposed<Built>;
-  auto* const codec = new CodecCase<Built>{std::move(make), nullptr, UTF8String()};
+  auto made = std::make_unique<CodecCase<Built>>();
+  made->make = std::move(make);
+  CodecCase<Built>* const codec = KeptUntilExit(std::move(made));
   const auto unit = large ? benchmark::kMillisecond : benchmark::kNanosecond;
   for (const Path path : {Path::kOwn, Path::kArchive}) {
     const std::string suffix = path == Path::kOwn ? "/own" : "/archive";

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "AllocationHook.hpp"
+#include "RunFailing.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "support/Exercise.hpp"
@@ -54,34 +55,8 @@ std::string ArchiveText(const UDAExtensionData& record) {
   return data.Value();
 }
 
-struct Outcome {
-  bool fired = false;  // the n-th allocation happened and failed
-  bool threw = false;  // the read left with std::bad_alloc or an archive's stream error
-  // What it threw, kept without allocating, so that the outcome itself counts as no leak.
-  char error[128] = "";
-};
-
-// Runs body with the n-th allocation from now failing; any other exception escapes and fails
-// the test.
-template <class Body>
-Outcome RunFailing(std::size_t n, Body&& body) {
-  Outcome outcome;
-  {
-    const stepext_alloc::FailureInjection injection(n);
-    try {
-      body();
-    } catch (const std::bad_alloc&) {
-      outcome.threw = true;
-      std::snprintf(outcome.error, sizeof outcome.error, "%s", "std::bad_alloc");
-    } catch (const boost::archive::archive_exception& error) {
-      if (error.code != boost::archive::archive_exception::input_stream_error) throw;
-      outcome.threw = true;
-      std::snprintf(outcome.error, sizeof outcome.error, "%s", error.what());
-    }
-    outcome.fired = injection.Fired();
-  }
-  return outcome;
-}
+using stepext_alloc_test::Outcome;
+using stepext_alloc_test::RunFailing;
 
 // Calls attempt(n) for n = 1, 2, ... until its read completes without reaching its n-th
 // allocation, and stops at the first n that shows a fault. A first run without failures lets
@@ -138,13 +113,13 @@ TEST(ReaderAllocationFailure, TheLibrarysReaderTakesTheFixtures) {
 }
 
 // Straight through the reader: a failure throws; a read that completes has taken the whole text.
-TEST(ReaderAllocationFailure, TheReaderThrowsBadAllocAndLeavesADisposableRecord) {
-  const std::string text = ReadFixture(kValidationText);
+template <class Record, class Read>
+void SweepReader(const std::string& text, Read read) {
   Sweep([&](std::size_t n) {
-    ValidationRecord record;
+    Record record;
     bool taken = false;
-    const Outcome outcome = RunFailing(
-        n, [&] { taken = detail::ReadValidationText(text.c_str(), text.size(), record); });
+    const Outcome outcome =
+        RunFailing(n, [&] { taken = read(text.c_str(), text.size(), record); });
     if (!outcome.threw) {
       EXPECT_TRUE(taken) << "the text was handed on with allocation " << n << " failing";
       EXPECT_EQ(ArchiveText(record), text);
@@ -152,19 +127,18 @@ TEST(ReaderAllocationFailure, TheReaderThrowsBadAllocAndLeavesADisposableRecord)
     ExpectUsable(record);
     return outcome;
   });
-  const std::string udaText = ReadFixture(kUdaText);
-  Sweep([&](std::size_t n) {
-    UdaRecord record;
-    bool taken = false;
-    const Outcome outcome = RunFailing(
-        n, [&] { taken = detail::ReadUdaText(udaText.c_str(), udaText.size(), record); });
-    if (!outcome.threw) {
-      EXPECT_TRUE(taken) << "the text was handed on with allocation " << n << " failing";
-      EXPECT_EQ(ArchiveText(record), udaText);
-    }
-    ExpectUsable(record);
-    return outcome;
-  });
+}
+
+TEST(ReaderAllocationFailure, TheReaderThrowsBadAllocAndLeavesADisposableRecord) {
+  SweepReader<ValidationRecord>(
+      ReadFixture(kValidationText),
+      [](const char* text, std::size_t size, ValidationPropertiesExtensionData& record) {
+        return detail::ReadValidationText(text, size, record);
+      });
+  SweepReader<UdaRecord>(ReadFixture(kUdaText),
+                         [](const char* text, std::size_t size, UDAExtensionData& record) {
+                           return detail::ReadUdaText(text, size, record);
+                         });
 }
 
 // Through Load, which takes the library's reader for these texts, into a new record and into
