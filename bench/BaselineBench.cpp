@@ -461,16 +461,7 @@ void Load(benchmark::State& state, const std::string& text) {
     ReportText(state, text);
     ReportMemory(state, probe);
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto record = std::make_unique<Record>();
-    state.ResumeTiming();
-    LoadText(text, *record);
-    benchmark::DoNotOptimize(record.get());
-    state.PauseTiming();
-    record.reset();
-    state.ResumeTiming();
-  }
+  TimeLoads<Record>(state, true, [&](Record& record) { LoadText(text, record); });
   ReportItems(state);
 }
 
@@ -514,22 +505,7 @@ void CodecLoad(benchmark::State& state, const std::string& text, bool large) {
     Record record;
     ReportAllocations(state, [&] { LoadText(text, record); });
   }
-  for (auto _ : state) {
-    if (large) {
-      state.PauseTiming();
-      auto record = std::make_unique<Record>();
-      state.ResumeTiming();
-      LoadText(text, *record);
-      benchmark::DoNotOptimize(record.get());
-      state.PauseTiming();
-      record.reset();
-      state.ResumeTiming();
-    } else {
-      Record record;
-      LoadText(text, record);
-      benchmark::DoNotOptimize(&record);
-    }
-  }
+  TimeLoads<Record>(state, large, [&](Record& record) { LoadText(text, record); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -80,6 +80,29 @@ T* KeptUntilExit(std::unique_ptr<T> object) {
   return kept.back().get();
 }
 
+// Times load(record) into a new Record per iteration. With aside set, the record is made and
+// destroyed outside the timing (a large record); otherwise inside it, as a host does per object,
+// since pausing the timer would cost more than loading a small record.
+template <class Record, class LoadFn>
+void TimeLoads(benchmark::State& state, bool aside, LoadFn load) {
+  for (auto _ : state) {
+    if (aside) {
+      state.PauseTiming();
+      auto record = std::make_unique<Record>();
+      state.ResumeTiming();
+      load(*record);
+      benchmark::DoNotOptimize(record.get());
+      state.PauseTiming();
+      record.reset();
+      state.ResumeTiming();
+    } else {
+      Record record;
+      load(record);
+      benchmark::DoNotOptimize(&record);
+    }
+  }
+}
+
 inline void ReportItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["n"] = static_cast<double>(state.range(0));

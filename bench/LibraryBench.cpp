@@ -175,16 +175,7 @@ void Load(benchmark::State& state, const ExtensionDataContent& content) {
     ReportText(state, TextOf(content));
     ReportMemory(state, probe);
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto record = std::make_unique<Record>();
-    state.ResumeTiming();
-    record->Init(content, false);
-    benchmark::DoNotOptimize(record.get());
-    state.PauseTiming();
-    record.reset();
-    state.ResumeTiming();
-  }
+  TimeLoads<Record>(state, true, [&](Record& record) { record.Init(content, false); });
   ReportItems(state);
 }
 
@@ -269,9 +260,7 @@ void CodecSave(benchmark::State& state, const Record& record, Path path) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// Load into a new record. Small records are made, loaded and destroyed inside the timing, as a
-// host does per object (pausing the timer would cost more than the load); large ones are made
-// and destroyed outside it.
+// Load into a new record, made and destroyed outside the timing for a large record only.
 template <class Record>
 void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool large) {
   ReportText(state, data.Value());
@@ -280,22 +269,7 @@ void CodecLoad(benchmark::State& state, const UTF8String& data, Path path, bool 
     Record record;
     ReportAllocations(state, [&] { LoadWith(path, record, data); });
   }
-  for (auto _ : state) {
-    if (large) {
-      state.PauseTiming();
-      auto record = std::make_unique<Record>();
-      state.ResumeTiming();
-      LoadWith(path, *record, data);
-      benchmark::DoNotOptimize(record.get());
-      state.PauseTiming();
-      record.reset();
-      state.ResumeTiming();
-    } else {
-      Record record;
-      LoadWith(path, record, data);
-      benchmark::DoNotOptimize(&record);
-    }
-  }
+  TimeLoads<Record>(state, large, [&](Record& record) { LoadWith(path, record, data); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 

@@ -4,6 +4,7 @@
 #include <locale.h>  // newlocale
 
 #include <boost/archive/archive_exception.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -211,14 +212,20 @@ std::string_view TextReader::String() {
   return bytes;
 }
 
-std::size_t TextReader::Count() {
+std::size_t TextReader::Collection() {
   unsigned long count = 0;
   UnsignedLong(count);
   // Every element takes at least one character and a separator.
   if (count > (Remaining() + 1) / 2) {
     Refuse(archive_exception::input_stream_error, "element count exceeds the data left");
   }
+  unsigned int itemVersion = 0;
+  Unsigned(itemVersion);
   return count;
+}
+
+std::size_t TextReader::Reservable(std::size_t count, std::size_t elementSize) const {
+  return std::min(count, Remaining() / elementSize);
 }
 
 unsigned int TextReader::Header() {

@@ -44,8 +44,12 @@ public:
   void Double(double& value);
   // A byte string: its length, one separator of any kind, its bytes, viewed in the text.
   std::string_view String();
-  // A collection's element count, which the text left must be able to hold.
-  std::size_t Count();
+  // A collection's header: its element count, which the text left must be able to hold, then
+  // its item version, taken as read.
+  std::size_t Collection();
+  // How many of count elements of elementSize bytes may be reserved before they are read: no
+  // more memory than the text left, whatever count the text claims.
+  std::size_t Reservable(std::size_t count, std::size_t elementSize) const;
   // Characters of the text not read yet.
   std::size_t Remaining() const;
 

@@ -102,10 +102,8 @@ public:
       return;  // a null list reads as an empty one
     }
     m_text.Object(kListBase);
-    const std::size_t count = m_text.Count();
-    unsigned int itemVersion = 0;
-    m_text.Unsigned(itemVersion);
-    list.reserve(std::min(count, m_text.Remaining() / sizeof(UDAPropertyGroup*)));
+    const std::size_t count = m_text.Collection();
+    list.reserve(m_text.Reservable(count, sizeof(UDAPropertyGroup*)));
     for (std::size_t i = 0; i < count; ++i) {
       list.push_back(nullptr);
       if (m_text.Pointer(kGroup, false, nullptr, 0).kind == TextReader::PointerTarget::kNull) {
@@ -160,12 +158,10 @@ private:
     Text(TextAccess::Name(group));
     m_text.Object(kAttributes);
     m_text.Object(kAttributesBase);
-    const std::size_t count = m_text.Count();
-    unsigned int itemVersion = 0;
-    m_text.Unsigned(itemVersion);
+    const std::size_t count = m_text.Collection();
     Vector<UserAttribute>& items = TextAccess::Items(group);
     items.clear();
-    items.reserve(std::min(count, m_text.Remaining() / sizeof(UserAttribute)));
+    items.reserve(m_text.Reservable(count, sizeof(UserAttribute)));
     for (std::size_t i = 0; i < count; ++i) {
       items.emplace_back();
       Attribute(items.back());

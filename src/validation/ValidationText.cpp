@@ -2,7 +2,6 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/extended_type_info.hpp>
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -205,10 +204,8 @@ public:
       return true;  // a null list reads as an empty one
     }
     m_text.Object(kListBase);
-    const std::size_t count = m_text.Count();
-    unsigned int itemVersion = 0;
-    m_text.Unsigned(itemVersion);
-    list.reserve(std::min(count, m_text.Remaining() / sizeof(ValidationProperties*)));
+    const std::size_t count = m_text.Collection();
+    list.reserve(m_text.Reservable(count, sizeof(ValidationProperties*)));
     for (std::size_t i = 0; i < count; ++i) {
       list.push_back(nullptr);
       const TextReader::PointerTarget target =

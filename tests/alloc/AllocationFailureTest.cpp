@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "AllocationHook.hpp"
-#include "RunFailing.hpp"
+#include "FailureSweep.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "support/TestSupport.hpp"
@@ -44,39 +44,7 @@ public:
 
 using stepext_alloc_test::Outcome;
 using stepext_alloc_test::RunFailing;
-
-// Failed checks of the running test; one sweep stops at its first faulty n, without hiding the
-// sweeps that follow.
-int FailuresSoFar() {
-  const ::testing::TestResult* result =
-      ::testing::UnitTest::GetInstance()->current_test_info()->result();
-  int failures = 0;
-  for (int i = 0; i < result->total_part_count(); ++i) {
-    if (result->GetTestPartResult(i).failed()) ++failures;
-  }
-  return failures;
-}
-
-// Calls attempt(n) for n = 1, 2, ... until its operation completes without reaching its n-th
-// allocation; attempt returns the outcome. Each attempt must free all it allocated. A first run
-// without failures lets one-time allocations (locale caches and the like) happen beforehand.
-template <class Attempt>
-void Sweep(Attempt attempt) {
-  attempt(std::numeric_limits<std::size_t>::max());
-  const int partsBefore = FailuresSoFar();
-  for (std::size_t n = 1;; ++n) {
-    const std::size_t before = stepext_alloc::LiveBlocks();
-    const Outcome outcome = attempt(n);
-    EXPECT_EQ(stepext_alloc::LiveBlocks(), before) << "blocks leaked";
-    EXPECT_TRUE(!outcome.threw || outcome.fired)
-        << "failed without an injected failure: " << outcome.error;
-    if (FailuresSoFar() != partsBefore) {
-      ADD_FAILURE() << "the faults above came with allocation " << n << " failing";
-      return;
-    }
-    if (!outcome.fired) return;
-  }
-}
+using stepext_alloc_test::Sweep;
 
 // --- Load ---------------------------------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "AllocationHook.hpp"
-#include "RunFailing.hpp"
+#include "FailureSweep.hpp"
 #include "STEPExtensionData/UDAExtensionData.hpp"
 #include "STEPExtensionData/ValidationPropertiesExtensionData.hpp"
 #include "support/Exercise.hpp"
@@ -57,28 +57,7 @@ std::string ArchiveText(const UDAExtensionData& record) {
 
 using stepext_alloc_test::Outcome;
 using stepext_alloc_test::RunFailing;
-
-// Calls attempt(n) for n = 1, 2, ... until its read completes without reaching its n-th
-// allocation, and stops at the first n that shows a fault. A first run without failures lets
-// one-time allocations (locale caches, the archives' class tables and the like) happen
-// beforehand.
-template <class Attempt>
-void Sweep(Attempt attempt) {
-  attempt(std::numeric_limits<std::size_t>::max());
-  const bool failedBefore = ::testing::Test::HasFailure();
-  for (std::size_t n = 1;; ++n) {
-    const std::size_t before = stepext_alloc::LiveBlocks();
-    const Outcome outcome = attempt(n);
-    EXPECT_EQ(stepext_alloc::LiveBlocks(), before) << "blocks leaked";
-    EXPECT_TRUE(!outcome.threw || outcome.fired)
-        << "failed without an injected failure: " << outcome.error;
-    if (!failedBefore && ::testing::Test::HasFailure()) {
-      ADD_FAILURE() << "the faults above came with allocation " << n << " failing";
-      return;
-    }
-    if (!outcome.fired) return;
-  }
-}
+using stepext_alloc_test::Sweep;
 
 // A record left by a read, failed or not: its values read, it is transformed, both writers save it
 // alike, what they save loads back to the same text, and it is destroyed by the caller.
